@@ -1,0 +1,71 @@
+// Cost of the network: one step of the one-input network at each vector
+// width, and LstmModel::process over a 512-sample block, per sample.
+
+#include "model/ModelTextFixture.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace vellumor;
+
+namespace
+{
+
+LstmModel& loadedModel()
+{
+    static auto* model = [] {
+        auto* m = new LstmModel();
+        testing::load (*m, testing::TextWeights::random (1, 42));
+        return m;
+    }();
+    return *model;
+}
+
+// Shown as seconds per sample with an SI prefix (n = nanoseconds).
+void perSample (benchmark::State& state, std::int64_t samplesPerIteration)
+{
+    state.counters["time/sample"] = benchmark::Counter (static_cast<double> (samplesPerIteration),
+                                                        benchmark::Counter::kIsIterationInvariantRate
+                                                            | benchmark::Counter::kInvert);
+}
+
+void networkStep (benchmark::State& state, VectorWidth width)
+{
+    if (width == VectorWidth::eight && widestVectorWidth() != VectorWidth::eight)
+    {
+        state.SkipWithError ("this CPU has no AVX");
+        return;
+    }
+    auto network = loadedModel().getNetwork1();
+    const auto signal = testing::randomSignal (1024, 1);
+    std::size_t i = 0;
+    for (auto _ : state)
+    {
+        InputVector x;
+        x.lanes[0] = x.lanes[1] = x.lanes[2] = x.lanes[3] = signal[i++ & 1023];
+        benchmark::DoNotOptimize (network.step (x, width));
+    }
+    perSample (state, 1);
+}
+
+void BM_NetworkStepFourWide (benchmark::State& state) { networkStep (state, VectorWidth::four); }
+void BM_NetworkStepEightWide (benchmark::State& state) { networkStep (state, VectorWidth::eight); }
+
+void BM_ModelProcess512 (benchmark::State& state)
+{
+    auto& model = loadedModel();
+    auto block = testing::randomSignal (512, 2);
+    for (auto _ : state)
+    {
+        model.process (block.data(), block.data(), 512);
+        benchmark::ClobberMemory();
+    }
+    perSample (state, 512);
+}
+
+} // namespace
+
+BENCHMARK (BM_NetworkStepFourWide);
+BENCHMARK (BM_NetworkStepEightWide);
+BENCHMARK (BM_ModelProcess512);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <immintrin.h>
+
+namespace vellumor
+{
+
+constexpr int hiddenSize = 40;
+constexpr int gateCount = 4;
+
+// Every per-gate table is kept in this order.
+enum Gate : int { forgetGateIndex = 0, inputGateIndex = 1, outputGateIndex = 2, candidateGateIndex = 3 };
+
+// Width of the vector arithmetic a step runs with. Both widths do the same
+// lane-wise operations in the same order, so they give identical results.
+enum class VectorWidth { four, eight };
+
+// The widest width this CPU runs; decided once per process.
+VectorWidth widestVectorWidth() noexcept;
+
+// One input sample, laid out in four lanes (see LstmNetwork).
+struct alignas (16) InputVector
+{
+    float lanes[4] {};
+};
+
+// Activations of four lanes at a time. Pre-activations beyond the range in
+// which the polynomial's square stays finite saturate instead of turning
+// into not-a-number.
+__m128 fastSigmoid (__m128 preActivation) noexcept;
+__m128 fastTanh (__m128 preActivation) noexcept;
+
+// Unit j of a 40-wide array is element j; the arrays are 32-byte aligned so
+// that they can be read four or eight units at a time.
+template <int N>
+struct alignas (32) LstmLayer
+{
+    static_assert (N >= 1 && N <= 3, "networks take one, two or three inputs");
+
+    alignas (32) float hiddenState[hiddenSize] {};
+    alignas (32) float kernel[gateCount][N][hiddenSize] {};
+    alignas (32) float kernelSum[hiddenSize] {};
+    alignas (32) float recurrentKernel[gateCount][hiddenSize][hiddenSize] {};
+    alignas (32) float bias[gateCount][hiddenSize] {};
+    alignas (32) float forgetGate[hiddenSize] {};
+    alignas (32) float inputGate[hiddenSize] {};
+    alignas (32) float outputGate[hiddenSize] {};
+    alignas (32) float candidateSum[hiddenSize] {};
+    alignas (32) float cellState[hiddenSize] {};
+
+    void forward (const InputVector& input, VectorWidth width) noexcept;
+
+    // Weights arrive transposed from the text's layout, whose 160-long
+    // blocks come in the order i, f, g, o.
+    void setKernel (const float* const* rowsPerInput) noexcept;       // N rows of 160
+    void setRecurrentKernel (const float* const* rowsPerUnit) noexcept; // 40 rows of 160
+    void setBias (const float* biases) noexcept;                       // 160 entries
+    void clearState() noexcept;
+};
+
+struct alignas (32) DenseLayer
+{
+    float bias = 0.0f;
+    alignas (32) float weights[hiddenSize] {};
+};
+
+// For N = 1 the sample fills all four input lanes; for N = 2 and 3 lane n
+// holds input n and the remaining lanes are zero.
+template <int N>
+struct alignas (32) LstmNetwork
+{
+    InputVector input;
+    DenseLayer dense;
+    LstmLayer<N> lstm;
+
+    float step (const InputVector& x, VectorWidth width) noexcept;
+    float step (const InputVector& x) noexcept { return step (x, widestVectorWidth()); }
+};
+
+// The eight-wide step lives in a translation unit built for AVX; call it
+// only when widestVectorWidth() says eight.
+template <int N>
+void forwardEightWide (LstmLayer<N>& layer, const InputVector& input) noexcept;
+
+} // namespace vellumor

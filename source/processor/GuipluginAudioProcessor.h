@@ -1,0 +1,94 @@
+#pragma once
+
+#include "../model/LstmModel.h"
+#include "Parameters.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+
+namespace vellumor
+{
+
+class GuipluginAudioProcessor : public juce::AudioProcessor
+{
+public:
+    static constexpr int modelSlotCount = 100;
+
+    GuipluginAudioProcessor();
+    ~GuipluginAudioProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    juce::AudioProcessorValueTreeState* getValueTreeState() noexcept { return valueTreeState.get(); }
+
+private:
+    using IirFilter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
+
+    std::atomic<float> gainReductionMeter { 0.0f };
+    std::atomic<float> meterLevelsLeft[2] { 0.0f, 0.0f };
+    std::atomic<float> meterLevelsRight[2] { 0.0f, 0.0f };
+    LstmModel modelsLeft[modelSlotCount];
+    LstmModel modelsRight[modelSlotCount];
+    bool modelConditioned = false;
+    std::atomic<int> modelSwitchCountdown { 0 };
+    bool modelReady = false;
+    std::unique_ptr<juce::AudioProcessorValueTreeState> valueTreeState;
+    std::array<LstmModel*, 2> currentModels { nullptr, nullptr };
+    std::array<LstmModel*, 2> pendingModels { nullptr, nullptr };
+    IirFilter highPassFilter;
+    IirFilter lowPassFilter;
+    IirFilter lowBandFilter;
+    IirFilter highShelfFilter;
+    juce::dsp::Gain<float> driveGain;
+    juce::dsp::Gain<float> inputTrimGain;
+    juce::dsp::Gain<float> outputTrimGain;
+    juce::dsp::Gain<float> dryGain;
+    juce::dsp::Gain<float> wetGain;
+    juce::dsp::Gain<float> outputGain;
+    juce::dsp::Gain<float> makeupGain;
+    bool modelChangePending = true;
+    bool lastUltra = false;
+    int lastDecay = 0;
+    int lastRatio = 0;
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler2x;
+    std::unique_ptr<juce::dsp::Oversampling<float>> oversampler4x;
+    bool prepared = false;
+    juce::AudioBuffer<float> dryBuffer;
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> dryDelay;
+    float gainReductionExponent = 2.0f;
+    std::array<std::atomic<float>*, parameterCount> parameterValues {};
+    const float meterSmoothing = 0.75f;
+    int latencySamples = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GuipluginAudioProcessor)
+};
+
+} // namespace vellumor
