@@ -1,0 +1,12 @@
+set(vellumor_model_sources
+    ${CMAKE_CURRENT_LIST_DIR}/LstmNetwork.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LstmNetworkAvx.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LstmModel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LstmModelLoader.cpp)
+
+# The network's arithmetic rounds every product before it is added: never let
+# the compiler fuse them.
+set_source_files_properties(${vellumor_model_sources} PROPERTIES COMPILE_OPTIONS "-ffp-contract=off")
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/LstmNetworkAvx.cpp PROPERTIES COMPILE_OPTIONS "-ffp-contract=off;-mavx")
+
+list(APPEND vellumor_sources ${vellumor_model_sources})

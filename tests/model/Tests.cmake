@@ -1,0 +1,5 @@
+list(APPEND vellumor_test_sources
+    ${CMAKE_CURRENT_LIST_DIR}/ActivationsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LstmNetworkTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LstmModelTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LstmModelLoaderTest.cpp)
