@@ -19,6 +19,18 @@ juce::ValueTree readTreeWithinData (const void* data, std::size_t size)
     tree.writeToStream (rewritten);
     return rewritten.getDataSize() <= size ? tree : juce::ValueTree();
 }
+
+juce::File findPresetDirectory()
+{
+    auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+   #if JUCE_WINDOWS
+    // A read-only attribute on Documents would block the presets; only the
+    // folder itself is touched. Elsewhere the same call would make the folder
+    // writable by every user, so its permissions stay the user's own.
+    documents.setReadOnly (false, false);
+   #endif
+    return documents.getChildFile ("Brindlewick/Presets/Vellum/");
+}
 } // namespace
 
 GuipluginAudioProcessor::GuipluginAudioProcessor()
@@ -28,6 +40,8 @@ GuipluginAudioProcessor::GuipluginAudioProcessor()
 {
     valueTreeState = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, juce::Identifier ("Vellum"),
                                                                              createParameterLayout());
+
+    presetManager = std::make_unique<ProcessorPresetManager> (*this, *valueTreeState, findPresetDirectory(), ".rcp");
 
     for (std::size_t i = 0; i < parameterValues.size(); ++i)
         parameterValues[i] = valueTreeState->getRawParameterValue (rawParameterOrder[i]);

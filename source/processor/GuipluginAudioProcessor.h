@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../model/LstmModel.h"
+#include "../presets/ProcessorPresetManager.h"
 #include "Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -48,6 +49,7 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     juce::AudioProcessorValueTreeState* getValueTreeState() noexcept { return valueTreeState.get(); }
+    ProcessorPresetManager* getPresetManager() noexcept { return presetManager.get(); }
 
 private:
     using IirFilter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
@@ -61,6 +63,7 @@ private:
     std::atomic<int> modelSwitchCountdown { 0 };
     bool modelReady = false;
     std::unique_ptr<juce::AudioProcessorValueTreeState> valueTreeState;
+    std::unique_ptr<ProcessorPresetManager> presetManager;
     std::array<LstmModel*, 2> currentModels { nullptr, nullptr };
     std::array<LstmModel*, 2> pendingModels { nullptr, nullptr };
     IirFilter highPassFilter;

@@ -1,0 +1,187 @@
+#include "PresetBox.h"
+
+#include <filesystem>
+
+namespace vellumor
+{
+
+namespace
+{
+// Two routes to one folder (a link, "..", a repeated separator) give the same
+// canonical path. A path that cannot be resolved stands for itself.
+juce::String canonicalPath (const juce::File& folder)
+{
+    std::error_code error;
+    const auto resolved = std::filesystem::canonical (std::filesystem::u8path (folder.getFullPathName().toStdString()), error);
+    if (error)
+        return folder.getFullPathName();
+    return juce::String::fromUTF8 (resolved.u8string().c_str());
+}
+
+// Full paths compared without regard to case, the same on every platform.
+struct PresetFileOrder
+{
+    static int compareElements (const juce::File& first, const juce::File& second)
+    {
+        return first.getFullPathName().compareIgnoreCase (second.getFullPathName());
+    }
+};
+} // namespace
+
+PresetBox::PresetBox (ProcessorPresetManager& managerToUse)
+    : manager (managerToUse),
+      presetDirectory (managerToUse.presetDirectory),
+      fileExtension (managerToUse.fileExtension)
+{
+    setTextWhenNothingSelected ("No Preset Selected");
+    setTextWhenNoChoicesAvailable ("No Presets In Directory");
+    onChange = [this] { loadSelectedPreset(); };
+
+    refreshValues();
+    manager.valueTreeState.state.addListener (this);
+
+    // The box shows nothing yet, so the clear in here schedules no load.
+    updatePresetList();
+}
+
+PresetBox::~PresetBox()
+{
+    manager.valueTreeState.state.removeListener (this);
+}
+
+void PresetBox::refreshValues()
+{
+    treeReplaced = false;
+    auto& state = manager.valueTreeState.state;
+    currentPresetValue.referTo (state.getPropertyAsValue (manager.currentPresetId, nullptr, true));
+    presetModifiedValue.referTo (state.getPropertyAsValue (manager.presetModifiedId, nullptr, true));
+}
+
+void PresetBox::followCurrentTree()
+{
+    if (treeReplaced.exchange (false))
+        refreshValues();
+}
+
+void PresetBox::updatePresetList()
+{
+    followCurrentTree();
+
+    manager.presets.clear();
+    clear (juce::sendNotificationAsync);
+
+    juce::StringArray foldersBeingScanned;
+    fillMenu (*getRootMenu(), presetDirectory, foldersBeingScanned);
+    nextItemId = 1;
+
+    setText (currentPresetValue.toString(), juce::dontSendNotification);
+
+    // The marker follows the shown name, whether or not it is a listed preset.
+    if (static_cast<bool> (presetModifiedValue.getValue()))
+        setText (getText() + "*", juce::dontSendNotification);
+}
+
+void PresetBox::fillMenu (juce::PopupMenu& menu, const juce::File& folder, juce::StringArray& foldersBeingScanned)
+{
+    const auto folderPath = canonicalPath (folder);
+    foldersBeingScanned.add (folderPath);
+
+    juce::Array<juce::File> folderPresets;
+    PresetFileOrder order;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories,
+                                                            juce::File::FollowSymlinks::yes))
+    {
+        const auto& file = entry.getFile();
+
+        if (file.getFileName().endsWithIgnoreCase (fileExtension))
+        {
+            folderPresets.addSorted (order, file);
+        }
+        // Links are followed, so a link back to a folder on the current scan
+        // path would nest menus without end: such a folder is left out.
+        else if (entry.isDirectory() && ! foldersBeingScanned.contains (canonicalPath (file)))
+        {
+            juce::PopupMenu subMenu;
+            fillMenu (subMenu, file, foldersBeingScanned);
+            menu.addSubMenu (file.getFileNameWithoutExtension(), subMenu, true);
+        }
+    }
+
+    for (const auto& preset : folderPresets)
+    {
+        menu.addItem (nextItemId++, preset.getFileNameWithoutExtension(), true, false);
+        manager.presets.add (preset);
+    }
+
+    foldersBeingScanned.removeString (folderPath);
+}
+
+void PresetBox::loadSelectedPreset()
+{
+    const juce::ScopedValueSetter<bool> loading (isLoading, true);
+
+    const auto index = getSelectedItemIndex();
+    if (index < 0)
+        return;
+
+    // Past the end gives the empty File, and the load asks for one.
+    manager.loadPreset (manager.presets[index], this);
+}
+
+void PresetBox::savePresetAs()
+{
+    manager.savePreset (this, juce::File());
+    updatePresetList();
+}
+
+void PresetBox::deleteSelectedPreset()
+{
+    // Out of range, the index gives the empty File: nothing to delete.
+    const auto file = manager.presets[getSelectedItemIndex()];
+    if (! file.existsAsFile())
+        return;
+
+    file.deleteFile();
+
+    followCurrentTree();
+    presetModifiedValue = false;
+    currentPresetValue = juce::String();
+
+    updatePresetList();
+}
+
+void PresetBox::selectPreviousPreset()
+{
+    auto index = getSelectedItemIndex();
+    if (index <= 0)
+        index = getNumItems();
+
+    setSelectedItemIndex (index - 1, juce::sendNotificationAsync);
+}
+
+void PresetBox::selectNextPreset()
+{
+    const auto itemCount = getNumItems();
+    if (itemCount == 0)
+        return;
+
+    setSelectedItemIndex ((getSelectedItemIndex() + 1) % itemCount, juce::sendNotificationAsync);
+}
+
+void PresetBox::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
+{
+    if (isLoading || property == manager.currentPresetId || property == manager.presetModifiedId)
+        return;
+
+    auto& state = manager.valueTreeState.state;
+    if (! static_cast<bool> (state.getProperty (manager.presetModifiedId)))
+        state.setProperty (manager.presetModifiedId, true, nullptr);
+}
+
+void PresetBox::valueTreeRedirected (juce::ValueTree&)
+{
+    treeReplaced = true;
+}
+
+} // namespace vellumor
