@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace vellumor
+{
+
+// Buttons that paint one half of a two-frame picture (top frame, bottom frame).
+// A button without a picture draws nothing and still works as a button.
+
+// A toggle: the top frame when off, the bottom frame when on, stretched over
+// the whole button. Hovering and pressing change nothing on screen.
+class Retrotogglebutton : public juce::ToggleButton
+{
+public:
+    explicit Retrotogglebutton (const juce::String& name);
+
+    juce::Image buttonImage;
+
+    void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Retrotogglebutton)
+};
+
+// A push button: the top (dim) frame while up, the bottom (bright) frame
+// while held down, drawn into the top half of the button's bounds only; the
+// whole bounds still take clicks.
+class RetroCircuitSimpleButton : public juce::Button
+{
+public:
+    explicit RetroCircuitSimpleButton (const juce::String& name);
+
+    juce::Image buttonImage;
+
+    void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RetroCircuitSimpleButton)
+};
+
+} // namespace vellumor

@@ -1,0 +1,8 @@
+list(APPEND vellumor_test_sources
+    ${CMAKE_CURRENT_LIST_DIR}/FilmStripKnobLookTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FilmStripDisplayTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EmbeddedArtworkTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ImageButtonsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FadeinPopupSliderTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PresetLookAndFeelTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TooltipLookTest.cpp)
