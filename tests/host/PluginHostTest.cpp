@@ -81,6 +81,8 @@ const Format formats[] = {
       false, false, true },
 };
 
+void PrintTo (const Format& format, std::ostream* os) { *os << format.name; }
+
 class PluginHost : public ::testing::TestWithParam<Format>
 {
 protected:
