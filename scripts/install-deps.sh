@@ -11,7 +11,7 @@ packages=(
   libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev
   libxrandr-dev libxrender-dev libgl1-mesa-dev
   lv2-dev xvfb x11-utils imagemagick
-  jalv jackd2 jack-tools
+  jalv jackd2 jack-tools python3
 )
 
 sudo_cmd=()
