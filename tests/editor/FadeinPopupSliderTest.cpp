@@ -89,6 +89,30 @@ TEST_F (PopupFixture, TextFollowsTheValueWhileShown)
     EXPECT_FALSE (testing::imagesEqual (before, renderPopup()));
 }
 
+TEST_F (PopupFixture, ContentIsTheKnobsValueTextWithItsSuffix)
+{
+    const auto paintContent = [] (FadeinPopupSlider::NumberPopup& bubble)
+    {
+        juce::Image image (juce::Image::ARGB, 69, 25, true);
+        juce::Graphics g (image);
+        bubble.paintContent (g, 69, 25);
+        return image;
+    };
+    const auto expectedText = [] (const juce::String& text)
+    {
+        juce::Image image (juce::Image::ARGB, 69, 25, true);
+        juce::Graphics g (image);
+        g.setColour (juce::Colours::whitesmoke);
+        g.drawFittedText (text, 0, 0, 69, 25, juce::Justification::centred, 1);
+        return image;
+    };
+
+    auto& bubble = const_cast<FadeinPopupSlider::NumberPopup&> (popup());
+    ASSERT_EQ (knob->getTextFromValue (knob->getValue()), "-3.5 dB");
+    EXPECT_TRUE (testing::imagesEqual (paintContent (bubble), expectedText ("-3.5 dB")));
+    EXPECT_FALSE (testing::imagesEqual (paintContent (bubble), expectedText ("-3.5")));
+}
+
 TEST_F (PopupFixture, MouseExitRemovesTheBubbleAndReentryBringsItBack)
 {
     knob->mouseEnter (mouseEventOn (*knob));
