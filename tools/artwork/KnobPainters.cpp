@@ -50,6 +50,9 @@ void drawKnob (juce::Graphics& g, juce::Point<float> c, float r, float pointer)
     g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.35f), c.x, c.y - r * 0.6f,
                                              juce::Colours::transparentWhite, c.x, c.y + r * 0.1f, false));
     g.fillEllipse (disc (r * 0.6f));
+    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.45f), c.x - r * 0.22f, c.y - r * 0.32f,
+                                             juce::Colours::transparentWhite, c.x - r * 0.22f, c.y - r * 0.02f, true));
+    g.fillEllipse (juce::Rectangle<float> (r * 0.5f, r * 0.3f).withCentre ({ c.x - r * 0.2f, c.y - r * 0.3f }));
     g.setColour (juce::Colours::black.withAlpha (0.6f));
     g.drawEllipse (disc (r * 0.6f), r * 0.02f);
 

@@ -17,7 +17,7 @@ struct FaceGeometry
         : bounds (b),
           window (b.reduced (18.0f)),
           pivot (b.getCentreX(), b.getBottom() - 34.0f),
-          scaleRadius (b.getHeight() * 0.56f)
+          scaleRadius (b.getHeight() * 0.64f)
     {
     }
 
@@ -61,12 +61,10 @@ void drawScale (juce::Graphics& g, const FaceGeometry& face)
         g.drawText (juce::String (db), juce::Rectangle<float> (40.0f, 20.0f).withCentre (at), juce::Justification::centred, false);
     }
 
+    // The panel names the meter below its window; the face carries only its unit.
     g.setColour (palette::ink.withAlpha (0.85f));
-    g.setFont (labelFont (15.0f, 0.18f));
-    g.drawText ("GAIN REDUCTION", juce::Rectangle<float> (220.0f, 20.0f).withCentre ({ c.x, c.y - r * 0.5f }),
-                juce::Justification::centred, false);
-    g.setFont (labelFont (15.0f, 0.05f));
-    g.drawText ("dB", juce::Rectangle<float> (60.0f, 20.0f).withCentre ({ c.x, c.y - r * 0.36f }),
+    g.setFont (labelFont (20.0f, 0.05f));
+    g.drawText ("dB", juce::Rectangle<float> (60.0f, 24.0f).withCentre ({ c.x, c.y - r * 0.42f }),
                 juce::Justification::centred, false);
 }
 
