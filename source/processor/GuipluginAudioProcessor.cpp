@@ -1,5 +1,10 @@
 #include "GuipluginAudioProcessor.h"
 
+#include "GainReductionCurve.h"
+#include "ModelTexts.h"
+
+#include <cmath>
+
 namespace vellumor
 {
 
@@ -20,6 +25,33 @@ juce::ValueTree readTreeWithinData (const void* data, std::size_t size)
     return rewritten.getDataSize() <= size ? tree : juce::ValueTree();
 }
 
+// Zeroes what is not a finite number; tells whether there was any.
+bool zeroNonFinite (float* samples, int count) noexcept
+{
+    bool found = false;
+    for (int i = 0; i < count; ++i)
+        if (! std::isfinite (samples[i]))
+        {
+            samples[i] = 0.0f;
+            found = true;
+        }
+    return found;
+}
+
+float channelRms (const juce::AudioBuffer<float>& buffer, int channel) noexcept
+{
+    return channel < buffer.getNumChannels() ? buffer.getRMSLevel (channel, 0, buffer.getNumSamples()) : 0.0f;
+}
+
+bool isOn (float switchValue) noexcept { return switchValue != 0.0f; }
+
+// Low-pass cutoffs at or above half the sample rate make the filters blow
+// up (rates below 40 kHz); this limit leaves 44.1 kHz and above untouched.
+float belowNyquist (float frequency, double sampleRate) noexcept
+{
+    return std::min (frequency, 0.49f * static_cast<float> (sampleRate));
+}
+
 juce::File findPresetDirectory()
 {
     auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
@@ -38,6 +70,8 @@ GuipluginAudioProcessor::GuipluginAudioProcessor()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
+    loadModelBanks();
+
     valueTreeState = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, juce::Identifier ("Vellum"),
                                                                              createParameterLayout());
 
@@ -51,13 +85,434 @@ GuipluginAudioProcessor::~GuipluginAudioProcessor() = default;
 
 const juce::String GuipluginAudioProcessor::getName() const { return "Vellumor"; }
 
-void GuipluginAudioProcessor::prepareToPlay (double, int) { prepared = true; }
-
-void GuipluginAudioProcessor::releaseResources() { prepared = false; }
-
-void GuipluginAudioProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+void GuipluginAudioProcessor::loadModelBanks()
 {
-    // Blocks pass untouched until the processing chain exists.
+    const auto& texts = modelTexts();
+    std::vector<juce::MemoryBlock> blocks;
+    for (const auto& text : texts)
+        blocks.emplace_back (text.data, static_cast<std::size_t> (text.size));
+
+    for (std::size_t n = 1; n <= blocks.size(); ++n)
+    {
+        const auto slot = 24 + n;
+        modelsLeft[slot].loadJson (blocks[n - 1]);
+        modelsRight[slot].loadJson (blocks[n - 1]);
+    }
+}
+
+int GuipluginAudioProcessor::modelSlotFor (float ratio, float decay) noexcept
+{
+    constexpr int slotBase[6] = { 25, 31, 37, 43, 49, 55 };
+    if (! (decay >= 0.0f && decay <= 5.0f))
+        return -1;
+    for (int r = 0; r < 6; ++r)
+        if (ratio == static_cast<float> (r))
+            return static_cast<int> (static_cast<float> (slotBase[r]) + decay);
+    return -1;
+}
+
+const LstmModel& GuipluginAudioProcessor::getModel (int channel, int slot) const noexcept
+{
+    return channel == 0 ? modelsLeft[slot] : modelsRight[slot];
+}
+
+// The oversampled model path exists only at 44.1 and 48 kHz; elsewhere the
+// models run at the native rate and add no delay.
+double GuipluginAudioProcessor::runningPathLatency (double sampleRate, bool ultra) const noexcept
+{
+    if (sampleRate != 44100.0 && sampleRate != 48000.0)
+        return 0.0;
+    return static_cast<double> ((ultra ? oversampler4x : oversampler2x)->getLatencyInSamples());
+}
+
+void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    using Coefficients = juce::dsp::IIR::Coefficients<float>;
+    *highPassFilter.state = *Coefficients::makeHighPass (sampleRate, 20.0f);
+    *lowPassFilter.state = *Coefficients::makeLowPass (sampleRate, belowNyquist (20000.0f, sampleRate));
+
+    const auto numChannels = getTotalNumOutputChannels();
+    const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (maximumExpectedSamplesPerBlock),
+                                        static_cast<juce::uint32> (numChannels) };
+
+    dryDelay.prepare (spec);
+    dryDelay.reset();
+    dryDelay.setMaximumDelayInSamples (static_cast<int> (0.1 * sampleRate));
+
+    for (auto* filter : { &highPassFilter, &lowPassFilter, &lowBandFilter, &highShelfFilter })
+        filter->prepare (spec);
+    // Each block recomputes these two sets in place; reserve their storage now.
+    for (auto* filter : { &lowBandFilter, &highShelfFilter })
+        filter->state->coefficients.ensureStorageAllocated (8);
+
+    preLowPass.prepare (sampleRate, numChannels);
+    preHighPass.prepare (sampleRate, numChannels);
+
+    const auto slot = modelSlotFor (static_cast<float> (static_cast<int> (parameterValues[ratioIndex]->load())),
+                                    static_cast<float> (static_cast<int> (parameterValues[decayIndex]->load())));
+    if (slot >= 0)
+    {
+        currentModels = pendingModels = { &modelsLeft[slot], &modelsRight[slot] };
+        modelConditioned = modelsLeft[slot].getInputSize() > 1;
+        modelReady = true;
+    }
+
+    using Oversampling = juce::dsp::Oversampling<float>;
+    const auto channels = static_cast<size_t> (numChannels);
+    oversampler4x = std::make_unique<Oversampling> (channels, 2, Oversampling::filterHalfBandFIREquiripple, false, true);
+    oversampler4x->initProcessing (static_cast<size_t> (maximumExpectedSamplesPerBlock));
+    oversampler2x = std::make_unique<Oversampling> (channels, 1, Oversampling::filterHalfBandPolyphaseIIR, false, true);
+    oversampler2x->initProcessing (static_cast<size_t> (maximumExpectedSamplesPerBlock));
+
+    for (auto& meter : blockMeters)
+        meter.prepare (static_cast<float> (sampleRate), static_cast<float> (maximumExpectedSamplesPerBlock), 300);
+
+    const std::pair<juce::dsp::Gain<float>*, double> rampedGains[] = {
+        { &inputTrimGain, 0.1 }, { &driveGain, 0.1 },  { &outputTrimGain, 0.1 },
+        { &dryGain, 0.1 },       { &outputGain, 0.3 }, { &makeupGain, 0.1 },
+    };
+    for (const auto& [gain, rampSeconds] : rampedGains)
+    {
+        gain->prepare (spec);
+        gain->setRampDurationSeconds (rampSeconds);
+    }
+
+    dryBuffer.setSize (numChannels, maximumExpectedSamplesPerBlock, false, false, false);
+    inputCopy.setSize (numChannels, maximumExpectedSamplesPerBlock, false, false, false);
+
+    for (auto* model : currentModels)
+        if (model != nullptr)
+            model->resetState();
+
+    preLowPass.reset();
+    preHighPass.reset();
+
+    latencySamples = static_cast<int> (runningPathLatency (sampleRate, isOn (parameterValues[ultraIndex]->load())));
+    setLatencySamples (latencySamples);
+
+    inputRmsWindow.prepare (sampleRate);
+    outputRmsWindow.prepare (sampleRate);
+    gainReductionMeter.store (1.0f);
+    prepared = true;
+    modelSwitchCountdown.store (3);
+}
+
+void GuipluginAudioProcessor::releaseResources()
+{
+    for (auto* filter : { &highPassFilter, &lowPassFilter, &highShelfFilter, &lowBandFilter })
+        filter->reset();
+    preLowPass.reset();
+    preHighPass.reset();
+    dryDelay.reset();
+    gainReductionMeter.store (1.0f);
+    prepared = false;
+}
+
+struct GuipluginAudioProcessor::BlockSettings
+{
+    double sampleRate;
+    float outputTrimDb, inputTrimDb, dryMix, drive, ratio, decay, lowPass, highPass;
+    bool power, ultra, autoGainOn;
+    float outputDb;
+    float inputLinear;
+    Voicing voicing;
+};
+
+void GuipluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    if (! prepared)
+        return;
+
+    juce::ScopedNoDenormals noDenormals;
+
+    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+
+    const auto load = [this] (ParameterIndex index) { return parameterValues[index]->load(); };
+    BlockSettings settings {};
+    settings.sampleRate = getSampleRate();
+    settings.outputTrimDb = load (outtrimIndex);
+    settings.inputTrimDb = load (intrimIndex);
+    settings.dryMix = load (drymixIndex);
+    settings.drive = load (driveIndex);
+    settings.ratio = load (ratioIndex);
+    settings.decay = load (decayIndex);
+    settings.lowPass = load (lowPassIndex);
+    settings.highPass = load (highPassIndex);
+    settings.power = isOn (load (powerIndex));
+    settings.ultra = isOn (load (ultraIndex));
+    settings.autoGainOn = isOn (load (autoGainIndex));
+    const float outputKnob = load (outputIndex);
+
+    settings.inputLinear = juce::Decibels::decibelsToGain (settings.inputTrimDb);
+    gainReductionExponent = static_cast<float> ((static_cast<double> (settings.drive) * 3.3 + settings.inputLinear) * 0.2);
+    settings.voicing = voicingFor (settings.ratio, settings.decay, settings.ultra);
+    settings.outputDb = settings.autoGainOn ? outputKnob : outputKnob + 0.5f;
+
+    updateVoicingFilters (settings);
+
+    if (! settings.power)
+    {
+        publishRestValues();
+        return;
+    }
+
+    // A single non-finite sample would otherwise stay in every filter, window
+    // and model state from here on.
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        zeroNonFinite (buffer.getWritePointer (channel), buffer.getNumSamples());
+
+    checkModelChange (settings);
+
+    dryBuffer.makeCopyOf (buffer, true);
+    latencySamples = static_cast<int> (runningPathLatency (settings.sampleRate, settings.ultra));
+    dryDelay.setDelay (static_cast<float> (latencySamples));
+    if (latencySamples != getLatencySamples())
+        setLatencySamples (latencySamples);
+
+    applyTrimAndDrive (buffer, settings);
+    // The auto-gain estimate compares with what enters the filters and models.
+    inputCopy.makeCopyOf (buffer, true);
+    applyPreFilters (buffer, settings);
+
+    pushChannels (inputRmsWindow, buffer, getTotalNumInputChannels());
+    const float rmsIn = inputRmsWindow.getRms();
+
+    runModels (buffer, settings);
+
+    juce::dsp::AudioBlock<float> block (buffer);
+    juce::dsp::ProcessContextReplacing<float> context (block);
+    for (auto* filter : { &highPassFilter, &lowPassFilter, &lowBandFilter, &highShelfFilter })
+        filter->process (context);
+
+    pushChannels (outputRmsWindow, buffer, getTotalNumOutputChannels());
+    updateGainReduction (rmsIn, outputRmsWindow.getRms());
+
+    stepSwitchSequence (buffer);
+    autoGain.update (inputCopy, buffer);
+
+    setGainTargets (settings);
+    mixWithDry (buffer);
+    updateOutputLevels (buffer);
+}
+
+void GuipluginAudioProcessor::updateVoicingFilters (const BlockSettings& settings)
+{
+    using Make = juce::dsp::IIR::ArrayCoefficients<float>;
+    const auto rate = settings.sampleRate;
+    if (rate <= 48000.0 || settings.ultra)
+        *lowBandFilter.state = Make::makePeakFilter (rate, 62.8151f, 0.488f, 1.2957f);
+    else
+        *lowBandFilter.state = Make::makeLowShelf (rate, 62.8151f, 0.488f, 1.35f);
+    *highShelfFilter.state = Make::makeHighShelf (rate, 7986.83f, settings.voicing.highShelfQ, settings.voicing.highShelfGain);
+}
+
+void GuipluginAudioProcessor::publishRestValues() noexcept
+{
+    gainReductionMeter.store (1.0f);
+    for (auto* pair : { meterLevelsLeft, meterLevelsRight })
+    {
+        pair[0].store (0.0f);
+        pair[1].store (0.0f);
+    }
+}
+
+void GuipluginAudioProcessor::checkModelChange (const BlockSettings& settings) noexcept
+{
+    if (settings.ultra != lastUltra)
+    {
+        modelChangePending = true;
+        lastUltra = settings.ultra;
+    }
+    if (settings.decay != static_cast<float> (lastDecay))
+    {
+        modelChangePending = true;
+        lastDecay = static_cast<int> (settings.decay);
+    }
+    if (settings.ratio != static_cast<float> (lastRatio))
+    {
+        modelChangePending = true;
+        lastRatio = static_cast<int> (settings.ratio);
+    }
+    if (! modelChangePending)
+        return;
+
+    modelChangePending = false;
+    const auto slot = modelSlotFor (settings.ratio, settings.decay);
+    if (slot < 0)
+        return;
+
+    pendingModels = { &modelsLeft[slot], &modelsRight[slot] };
+    modelSwitchCountdown.store (12);
+    modelReady = true;
+}
+
+void GuipluginAudioProcessor::applyTrimAndDrive (juce::AudioBuffer<float>& buffer, const BlockSettings& settings) noexcept
+{
+    driveGain.setGainLinear (settings.drive);
+    inputTrimGain.setGainLinear (settings.inputLinear);
+    juce::dsp::AudioBlock<float> block (buffer);
+    juce::dsp::ProcessContextReplacing<float> context (block);
+    inputTrimGain.process (context);
+    driveGain.process (context);
+}
+
+void GuipluginAudioProcessor::applyPreFilters (juce::AudioBuffer<float>& buffer, const BlockSettings& settings) noexcept
+{
+    preHighPass.setCutoff (settings.highPass);
+    preLowPass.setCutoff (belowNyquist (settings.lowPass, settings.sampleRate));
+
+    const auto filtered = std::min (buffer.getNumChannels(), getTotalNumOutputChannels() >= 2 ? 2 : 1);
+    for (int channel = 0; channel < filtered; ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            samples[i] = preLowPass.processLowPass (preHighPass.processHighPass (samples[i], channel), channel);
+    }
+}
+
+void GuipluginAudioProcessor::pushChannels (RmsWindow& window, const juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+{
+    for (int channel = 0; channel < std::min (numChannels, buffer.getNumChannels()); ++channel)
+    {
+        const auto* samples = buffer.getReadPointer (channel);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            window.push (samples[i]);
+    }
+}
+
+void GuipluginAudioProcessor::runModels (juce::AudioBuffer<float>& buffer, const BlockSettings& settings) noexcept
+{
+    juce::dsp::AudioBlock<float> block (buffer);
+    if (settings.sampleRate != 44100.0 && settings.sampleRate != 48000.0)
+    {
+        runModelsOn (block, settings);
+        return;
+    }
+
+    auto& oversampler = settings.ultra ? *oversampler4x : *oversampler2x;
+    runModelsOn (oversampler.processSamplesUp (block), settings);
+    oversampler.processSamplesDown (block);
+}
+
+void GuipluginAudioProcessor::runModelsOn (juce::dsp::AudioBlock<float> block, const BlockSettings& settings) noexcept
+{
+    if (! modelReady)
+        return;
+
+    const auto numSamples = static_cast<int> (block.getNumSamples());
+    const auto numChannels = std::min (2, static_cast<int> (block.getNumChannels()));
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        auto* model = currentModels[static_cast<std::size_t> (channel)];
+        auto* samples = block.getChannelPointer (static_cast<size_t> (channel));
+        if (modelConditioned)
+            model->process (samples, settings.drive, samples, numSamples);
+        else
+            model->process (samples, samples, numSamples);
+
+        // A model that went off the rails starts again from rest, within the block.
+        if (zeroNonFinite (samples, numSamples))
+            model->resetState();
+    }
+}
+
+void GuipluginAudioProcessor::updateGainReduction (float rmsIn, float rmsOut) noexcept
+{
+    const float target = gainReductionTarget (rmsIn, rmsOut, gainReductionExponent);
+    const float updated = meterSmoothing * gainReductionMeter.load() + (1.0f - meterSmoothing) * target;
+    gainReductionMeter.store (std::min (updated, 1.0f));
+}
+
+void GuipluginAudioProcessor::stepSwitchSequence (juce::AudioBuffer<float>& buffer) noexcept
+{
+    int count = modelSwitchCountdown.load();
+    if (count <= 0)
+        return;
+    if (count <= 12)
+        applySwitchAction (count, buffer);
+    // A 12 stored by the editor since the read above survives: the restart begins next block.
+    modelSwitchCountdown.compare_exchange_strong (count, count - 1);
+}
+
+void GuipluginAudioProcessor::applySwitchAction (int count, juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto ramp = [&buffer] (float from, float to) { buffer.applyGainRamp (0, buffer.getNumSamples(), from, to); };
+
+    if (count >= 9)
+    {
+        // 12 to 9: fade the running pair out in quarters.
+        const float from = static_cast<float> (count - 8) * 0.25f;
+        ramp (from, from - 0.25f);
+    }
+    else if (count >= 5)
+    {
+        if (count == 8)
+        {
+            currentModels = pendingModels;
+            highPassFilter.reset();
+            modelConditioned = currentModels[0] != nullptr && currentModels[0]->getInputSize() > 1;
+        }
+        buffer.clear();
+    }
+    else
+    {
+        // 4 to 1: fade the new pair in.
+        const float from = static_cast<float> (4 - count) * 0.25f;
+        ramp (from, from + 0.25f);
+    }
+}
+
+void GuipluginAudioProcessor::setGainTargets (const BlockSettings& settings) noexcept
+{
+    using juce::Decibels;
+    const float mix = settings.dryMix / 100.0f;
+    dryGain.setGainLinear (1.0f - mix);
+
+    if (settings.autoGainOn)
+    {
+        const float makeupDb = 1.2f * autoGain.getValueDb() + settings.voicing.makeupOffsetDb
+                               - Decibels::gainToDecibels (std::pow (settings.drive, 0.9f));
+        makeupGain.setGainLinear (Decibels::decibelsToGain (makeupDb));
+    }
+    else
+    {
+        makeupGain.setGainLinear (Decibels::decibelsToGain (Decibels::gainToDecibels (settings.drive)));
+    }
+
+    outputGain.setGainLinear (Decibels::decibelsToGain (settings.outputDb));
+    wetGain.setGainLinear (mix);
+    outputTrimGain.setGainLinear (Decibels::decibelsToGain (settings.outputTrimDb));
+}
+
+void GuipluginAudioProcessor::mixWithDry (juce::AudioBuffer<float>& buffer) noexcept
+{
+    juce::dsp::AudioBlock<float> dryBlock (dryBuffer);
+    juce::dsp::ProcessContextReplacing<float> dryContext (dryBlock);
+    dryDelay.process (dryContext);
+
+    juce::dsp::AudioBlock<float> wetBlock (buffer);
+    juce::dsp::ProcessContextReplacing<float> wetContext (wetBlock);
+    wetGain.process (wetContext);
+    outputGain.process (wetContext);
+    makeupGain.process (wetContext);
+    dryGain.process (dryContext);
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        buffer.addFrom (channel, 0, dryBuffer, channel, 0, buffer.getNumSamples());
+
+    outputTrimGain.process (wetContext);
+}
+
+void GuipluginAudioProcessor::updateOutputLevels (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    const float left = channelRms (buffer, 0);
+    const float right = getTotalNumOutputChannels() >= 2 ? channelRms (buffer, 1) : left;
+
+    blockMeters[0].push (left);
+    meterLevelsLeft[1].store (blockMeters[0].getRms() * 8.0f);
+    blockMeters[1].push (right);
+    meterLevelsRight[1].store (blockMeters[1].getRms() * 8.0f);
 }
 
 double GuipluginAudioProcessor::getTailLengthSeconds() const { return 0.0; }

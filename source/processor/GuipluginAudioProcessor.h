@@ -2,7 +2,12 @@
 
 #include "../model/LstmModel.h"
 #include "../presets/ProcessorPresetManager.h"
+#include "AutoGainEstimator.h"
+#include "BlockRmsMeter.h"
+#include "OnePoleFilter.h"
 #include "Parameters.h"
+#include "RmsWindow.h"
+#include "Voicing.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -51,12 +56,46 @@ public:
     juce::AudioProcessorValueTreeState* getValueTreeState() noexcept { return valueTreeState.get(); }
     ProcessorPresetManager* getPresetManager() noexcept { return presetManager.get(); }
 
+    // Values shared with the editor: its displays read the first three, its
+    // AUTOGAIN and Ultra buttons restart the model switch through the last.
+    std::atomic<float>& getGainReductionMeter() noexcept { return gainReductionMeter; }
+    std::atomic<float>* getMeterLevelsLeft() noexcept { return meterLevelsLeft; }
+    std::atomic<float>* getMeterLevelsRight() noexcept { return meterLevelsRight; }
+    std::atomic<int>& getModelSwitchCountdown() noexcept { return modelSwitchCountdown; }
+
+    // The model slot of a setting, or -1 for a setting that has none.
+    static int modelSlotFor (float ratio, float decay) noexcept;
+    const LstmModel& getModel (int channel, int slot) const noexcept;
+    const LstmModel* getCurrentModel (int channel) const noexcept { return currentModels[static_cast<std::size_t> (channel)]; }
+    const LstmModel* getPendingModel (int channel) const noexcept { return pendingModels[static_cast<std::size_t> (channel)]; }
+
 private:
+    struct BlockSettings;
+
+    void loadModelBanks();
+    double runningPathLatency (double sampleRate, bool ultra) const noexcept;
+    void updateVoicingFilters (const BlockSettings& settings);
+    void publishRestValues() noexcept;
+    void checkModelChange (const BlockSettings& settings) noexcept;
+    void applyTrimAndDrive (juce::AudioBuffer<float>& buffer, const BlockSettings& settings) noexcept;
+    void applyPreFilters (juce::AudioBuffer<float>& buffer, const BlockSettings& settings) noexcept;
+    static void pushChannels (RmsWindow& window, const juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
+    void runModels (juce::AudioBuffer<float>& buffer, const BlockSettings& settings) noexcept;
+    void runModelsOn (juce::dsp::AudioBlock<float> block, const BlockSettings& settings) noexcept;
+    void updateGainReduction (float rmsIn, float rmsOut) noexcept;
+    void stepSwitchSequence (juce::AudioBuffer<float>& buffer) noexcept;
+    void applySwitchAction (int count, juce::AudioBuffer<float>& buffer) noexcept;
+    void setGainTargets (const BlockSettings& settings) noexcept;
+    void mixWithDry (juce::AudioBuffer<float>& buffer) noexcept;
+    void updateOutputLevels (const juce::AudioBuffer<float>& buffer) noexcept;
+
     using IirFilter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
 
     std::atomic<float> gainReductionMeter { 0.0f };
     std::atomic<float> meterLevelsLeft[2] { 0.0f, 0.0f };
     std::atomic<float> meterLevelsRight[2] { 0.0f, 0.0f };
+    OnePoleFilter preLowPass;
+    OnePoleFilter preHighPass;
     LstmModel modelsLeft[modelSlotCount];
     LstmModel modelsRight[modelSlotCount];
     bool modelConditioned = false;
@@ -64,6 +103,7 @@ private:
     bool modelReady = false;
     std::unique_ptr<juce::AudioProcessorValueTreeState> valueTreeState;
     std::unique_ptr<ProcessorPresetManager> presetManager;
+    BlockRmsMeter blockMeters[2];
     std::array<LstmModel*, 2> currentModels { nullptr, nullptr };
     std::array<LstmModel*, 2> pendingModels { nullptr, nullptr };
     IirFilter highPassFilter;
@@ -87,9 +127,15 @@ private:
     juce::AudioBuffer<float> dryBuffer;
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> dryDelay;
     float gainReductionExponent = 2.0f;
+    AutoGainEstimator autoGain;
     std::array<std::atomic<float>*, parameterCount> parameterValues {};
+    RmsWindow inputRmsWindow;
+    RmsWindow outputRmsWindow;
     const float meterSmoothing = 0.75f;
     int latencySamples = 0;
+    // Prepared storage, so that a block allocates nothing: the block after
+    // trim and drive for the auto-gain estimate.
+    juce::AudioBuffer<float> inputCopy;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GuipluginAudioProcessor)
 };

@@ -1,2 +1,8 @@
 list(APPEND vellumor_test_sources
-    ${CMAKE_CURRENT_LIST_DIR}/ProcessorShellTest.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/ProcessorShellTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MeteringTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PreparationTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ModelSwitchTest.cpp)
+list(APPEND vellumor_test_sources
+    ${CMAKE_CURRENT_LIST_DIR}/ProcessingFaultsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RealTimeSafetyTest.cpp)

@@ -1,0 +1,26 @@
+#include "RmsWindow.h"
+
+#include <cmath>
+
+namespace vellumor
+{
+
+RmsWindow::RmsWindow() : ring (static_cast<std::size_t> (length), 0.0f) {}
+
+void RmsWindow::prepare (double rate)
+{
+    sampleRate = static_cast<float> (rate);
+    length = static_cast<int> (windowMs / 1000.0f * sampleRate);
+    ring.assign (static_cast<std::size_t> (length), 0.0f);
+    sumOfSquares = 0.0f;
+    writeIndex = 0;
+}
+
+float RmsWindow::getRms() const noexcept
+{
+    // Rounding in the running sum can carry it just below zero.
+    const float mean = sumOfSquares / static_cast<float> (length);
+    return mean > 0.0f ? std::sqrt (mean) : 0.0f;
+}
+
+} // namespace vellumor

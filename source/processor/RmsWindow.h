@@ -1,0 +1,35 @@
+#pragma once
+
+#include <vector>
+
+namespace vellumor
+{
+
+// Sliding RMS over the last `length` samples pushed, whatever channel they came from.
+class RmsWindow
+{
+public:
+    RmsWindow();
+
+    void prepare (double rate);
+    void push (float x) noexcept
+    {
+        auto& oldest = ring[static_cast<std::size_t> (writeIndex)];
+        sumOfSquares = sumOfSquares - oldest * oldest;
+        oldest = x;
+        sumOfSquares = sumOfSquares + x * x;
+        writeIndex = (writeIndex + 1) % length;
+    }
+    float getRms() const noexcept;
+    int getLength() const noexcept { return length; }
+
+private:
+    float sampleRate = 44100.0f;
+    const float windowMs = 300.0f;
+    int length = 13230;
+    std::vector<float> ring;
+    float sumOfSquares = 0.0f;
+    int writeIndex = 0;
+};
+
+} // namespace vellumor

@@ -1,0 +1,79 @@
+#include "Voicing.h"
+
+namespace vellumor
+{
+
+namespace
+{
+
+struct VoicingRow
+{
+    float makeupOffsetDb;
+    float highShelfQ;
+    float highShelfGainUltraOff;
+    float highShelfGainUltraOn;
+};
+
+// Indexed [ratio][decay].
+constexpr VoicingRow voicingTable[6][6] = {
+    { { 0.91413f, 0.3818f, 2.69247f, 1.8528f },
+      { 2.88332f, 0.3818f, 1.68671f, 1.26577f },
+      { 2.35069f, 0.3818f, 1.68671f, 1.48355f },
+      { 3.35973f, 0.3818f, 1.68671f, 1.3f },
+      { 4.01394f, 0.3818f, 1.91378f, 1.3f },
+      { 1.90628f, 0.3818f, 1.91378f, 1.515f } },
+    { { 2.43648f, 0.3818f, 1.6086f, 1.26492f },
+      { 4.03622f, 0.3818f, 1.37201f, 1.3f },
+      { 2.14771f, 0.3818f, 1.54906f, 1.5644f },
+      { 3.25276f, 0.3818f, 1.54906f, 1.3f },
+      { 4.52068f, 0.3818f, 1.58227f, 1.1f },
+      { 2.40071f, 0.3818f, 1.61659f, 1.1f } },
+    { { 4.0675f, 0.3818f, 1.0f, 1.19641f },
+      { 4.05596f, 0.3818f, 1.0f, 1.0f },
+      { 4.49261f, 0.3818f, 1.0f, 1.0f },
+      { 4.2395f, 0.3818f, 1.0f, 1.0f },
+      { 5.10171f, 0.3818f, 1.0f, 1.0f },
+      { -2.26733f, 0.3818f, 1.61659f, 1.37f } },
+    { { 3.21496f, 0.3818f, 1.0f, 1.0f },
+      { 3.89362f, 0.3818f, 1.0f, 1.0f },
+      { 4.37223f, 0.3818f, 1.0f, 1.0f },
+      { 3.56908f, 0.3818f, 1.41107f, 1.0f },
+      { 3.36938f, 0.3818f, 1.0f, 1.0f },
+      { 2.05899f, 0.3818f, 1.58922f, 1.38224f } },
+    { { 4.59148f, 0.3818f, 1.0f, 1.0f },
+      { 3.76679f, 1.16053f, 1.30374f, 1.0f },
+      { 4.01101f, 1.16053f, 1.53337f, 1.0f },
+      { 6.31206f, 0.3818f, 1.0f, 1.0f },
+      { 4.42099f, 0.3818f, 1.25993f, 1.0f },
+      { 2.08783f, 0.3818f, 1.0f, 1.0f } },
+    { { 3.80914f, 0.3818f, 1.0f, 1.0f },
+      { 4.9639f, 0.3818f, 1.0f, 1.0f },
+      { 5.65687f, 0.3818f, 1.0f, 1.0f },
+      { 6.02802f, 0.3818f, 1.0f, 1.0f },
+      { 5.70896f, 0.3818f, 1.0f, 1.0f },
+      { 2.88989f, 0.3818f, 1.0f, 1.0f } },
+};
+
+constexpr Voicing neutralVoicing { 2.5f, 0.3818f, 1.0f };
+
+// The index of a whole number 0 to 5, or -1.
+int stepIndex (float value) noexcept
+{
+    for (int i = 0; i < 6; ++i)
+        if (value == static_cast<float> (i))
+            return i;
+    return -1;
+}
+
+} // namespace
+
+Voicing voicingFor (float ratio, float decay, bool ultra) noexcept
+{
+    const int r = stepIndex (ratio), d = stepIndex (decay);
+    if (r < 0 || d < 0)
+        return neutralVoicing;
+    const auto& row = voicingTable[r][d];
+    return { row.makeupOffsetDb, row.highShelfQ, ultra ? row.highShelfGainUltraOn : row.highShelfGainUltraOff };
+}
+
+} // namespace vellumor

@@ -1,0 +1,119 @@
+#include "processor/AutoGainEstimator.h"
+#include "processor/BlockRmsMeter.h"
+#include "processor/GainReductionCurve.h"
+#include "processor/RmsWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace vellumor;
+
+TEST (RmsWindow, LengthFollowsTheSampleRate)
+{
+    const std::pair<double, int> cases[] = { { 44100.0, 13230 }, { 48000.0, 14400 }, { 88200.0, 26460 }, { 96000.0, 28800 } };
+    for (const auto& [rate, length] : cases)
+    {
+        RmsWindow window;
+        window.prepare (rate);
+        EXPECT_EQ (window.getLength(), length) << rate;
+    }
+}
+
+TEST (RmsWindow, SlidesOverTheLastSamplesOnly)
+{
+    RmsWindow window;
+    window.prepare (1000.0); // 300 samples
+    for (int i = 0; i < 300; ++i)
+        window.push (0.5f);
+    EXPECT_NEAR (window.getRms(), 0.5f, 1.0e-5);
+    for (int i = 0; i < 150; ++i)
+        window.push (0.0f);
+    EXPECT_NEAR (window.getRms(), std::sqrt (0.125f), 1.0e-5);
+    for (int i = 0; i < 150; ++i)
+        window.push (0.0f);
+    // Float error in the running sum never makes the result not-a-number.
+    EXPECT_NEAR (window.getRms(), 0.0f, 1.0e-3);
+    EXPECT_FALSE (std::isnan (window.getRms()));
+}
+
+TEST (BlockRmsMeter, EntryCountAndLevel)
+{
+    struct Case
+    {
+        float rate, blockSize;
+        std::size_t entries;
+    };
+    for (const auto& c : { Case { 44100.0f, 512.0f, 25 }, Case { 48000.0f, 512.0f, 28 }, Case { 48000.0f, 256.0f, 56 },
+                           Case { 48000.0f, 1024.0f, 14 }, Case { 44100.0f, 16384.0f, 0 } })
+    {
+        BlockRmsMeter meter;
+        meter.prepare (c.rate, c.blockSize, 300);
+        EXPECT_EQ (meter.getNumEntries(), c.entries) << c.rate << "/" << c.blockSize;
+    }
+
+    BlockRmsMeter meter;
+    meter.prepare (44100.0f, 512.0f, 300);
+    for (int block = 0; block < 24; ++block)
+        meter.push (0.7071f);
+    EXPECT_LT (meter.getRms(), 0.7071f); // one entry still empty
+    meter.push (0.7071f);
+    EXPECT_NEAR (meter.getRms() * 8.0f, 5.66f, 0.01f);
+
+    BlockRmsMeter empty;
+    empty.prepare (44100.0f, 16384.0f, 300);
+    empty.push (1.0f);
+    EXPECT_EQ (empty.getRms(), 0.0f);
+}
+
+TEST (GainReductionCurve, Values)
+{
+    // Silence on both sides at Drive 0.01 and 0 dB input trim (exponent 0.2066).
+    EXPECT_NEAR (gainReductionTarget (0.0f, 0.0f, 0.2066f), 0.976f, 1.0e-3);
+    // The output well below the input's power curve: no level, no reduction shown.
+    EXPECT_EQ (gainReductionTarget (0.5f, 0.1f, 0.2066f), 0.0f);
+    // A hot output saturates at 1.
+    EXPECT_EQ (gainReductionTarget (0.001f, 1.0e6f, 2.0f), 1.0f);
+    // A larger exponent bends the same level further down.
+    EXPECT_LT (gainReductionTarget (0.1f, 0.1f, 1.4f), gainReductionTarget (0.1f, 0.1f, 0.2f));
+}
+
+namespace
+{
+
+juce::AudioBuffer<float> steadyBlock (float level, int channels = 2, int samples = 512)
+{
+    juce::AudioBuffer<float> buffer (channels, samples);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (c, i, (i % 2 == 0 ? level : -level));
+    return buffer;
+}
+
+} // namespace
+
+TEST (AutoGainEstimator, MovesFivePercentTowardTheAverageEvery200Blocks)
+{
+    AutoGainEstimator estimator;
+    const auto input = steadyBlock (0.5f);
+    const auto processed = steadyBlock (0.5f * juce::Decibels::decibelsToGain (-6.0f));
+    for (int block = 0; block < 199; ++block)
+        estimator.update (input, processed);
+    EXPECT_EQ (estimator.getValueDb(), 0.0f);
+    estimator.update (input, processed);
+    EXPECT_NEAR (estimator.getValueDb(), 0.3f, 1.0e-3);
+    for (int block = 0; block < 200; ++block)
+        estimator.update (input, processed);
+    EXPECT_NEAR (estimator.getValueDb(), 0.3f + 0.05f * (6.0f - 0.3f), 1.0e-3);
+}
+
+TEST (AutoGainEstimator, EmptyAndSilentBlocksCountAtTheFloor)
+{
+    AutoGainEstimator estimator;
+    const juce::AudioBuffer<float> empty (2, 0);
+    const auto loud = steadyBlock (1.0f);
+    // Input at 0 dB, processed side at the -100 dB floor: 100 dB of reduction.
+    for (int block = 0; block < 200; ++block)
+        estimator.update (loud, empty);
+    EXPECT_NEAR (estimator.getValueDb(), 5.0f, 1.0e-3);
+}

@@ -1,0 +1,181 @@
+#include "ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+using namespace vellumor;
+using namespace vellumor::testing;
+
+namespace
+{
+
+// Two processors fed the same audio. A restart from the editor changes
+// nothing but the sequence, so until the swap the switched output is the
+// reference output shaped by the sequence's gain.
+class ModelSwitch : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (auto* h : { &switched, &reference })
+            h->prepare();
+        // The start-up sequence and the gain ramps run out first.
+        for (int block = 0; block < 40; ++block)
+            run();
+        ASSERT_EQ (switched.countdown(), 0);
+    }
+
+    void run()
+    {
+        lastSwitched = switched.sineBlock (0.25f);
+        lastReference = reference.sineBlock (0.25f);
+        switched.process (lastSwitched);
+        reference.process (lastReference);
+    }
+
+    // The switched block against the reference times a ramp from `from` to `to`.
+    void expectRamp (float from, float to)
+    {
+        const int n = lastSwitched.getNumSamples();
+        for (int i = 0; i < n; i += 37)
+        {
+            const float gain = from + float (i) * (to - from) / float (n);
+            ASSERT_NEAR (lastSwitched.getSample (0, i), gain * lastReference.getSample (0, i), 1.0e-5f) << i;
+        }
+    }
+
+    ProcessorHarness switched { 44100.0, 512 };
+    ProcessorHarness reference { 44100.0, 512 };
+    juce::AudioBuffer<float> lastSwitched, lastReference;
+};
+
+} // namespace
+
+TEST (ModelSwitchStart, FirstBlockAfterConstructionStartsTheFullSequence)
+{
+    ProcessorHarness h (44100.0, 512);
+    h.prepare();
+    ASSERT_EQ (h.countdown(), 3);
+    h.processSine (0.1f);
+    // The first block chose slot 46 and replaced the armed fade-in by a full sequence.
+    EXPECT_EQ (h.countdown(), 11);
+    EXPECT_EQ (h.processor->getPendingModel (0), &h.processor->getModel (0, 46));
+}
+
+TEST_F (ModelSwitch, RatioChangeFadesOutSwapsInSilenceAndFadesIn)
+{
+    switched.set (ParameterIds::RatioKnob, 4.0f);
+    const auto* oldPair = switched.processor->getCurrentModel (0);
+    float previousLevel = 200.0f;
+    for (int block = 0; block < 4; ++block)
+    {
+        run();
+        const float level = levelDb (lastSwitched);
+        EXPECT_LT (level, previousLevel) << block;
+        previousLevel = level;
+        EXPECT_EQ (switched.processor->getCurrentModel (0), oldPair);
+    }
+    EXPECT_EQ (switched.processor->getPendingModel (0), &switched.processor->getModel (0, 49 + 3));
+
+    for (int block = 0; block < 4; ++block)
+    {
+        run();
+        EXPECT_TRUE (isSilent (lastSwitched)) << block;
+    }
+    EXPECT_EQ (switched.processor->getCurrentModel (0), &switched.processor->getModel (0, 52));
+    EXPECT_EQ (switched.processor->getCurrentModel (1), &switched.processor->getModel (1, 52));
+
+    previousLevel = -200.0f;
+    for (int block = 0; block < 4; ++block)
+    {
+        run();
+        const float level = levelDb (lastSwitched);
+        EXPECT_GT (level, previousLevel) << block;
+        previousLevel = level;
+    }
+    EXPECT_EQ (switched.countdown(), 0);
+}
+
+TEST_F (ModelSwitch, AChangeDuringTheSequenceRestartsItAtFullLevel)
+{
+    switched.processor->getModelSwitchCountdown().store (12);
+    run();
+    run();
+    switched.processor->getModelSwitchCountdown().store (12);
+    run();
+    expectRamp (1.0f, 0.75f);
+
+    switched.set (ParameterIds::DecayKnob, 1.0f);
+    run();
+    EXPECT_EQ (switched.countdown(), 11);
+    switched.set (ParameterIds::DecayKnob, 2.0f);
+    run();
+    EXPECT_EQ (switched.countdown(), 11);
+    EXPECT_EQ (switched.processor->getPendingModel (0), &switched.processor->getModel (0, 43 + 2));
+}
+
+TEST_F (ModelSwitch, UltraToggleRunsTheSequenceWithTheSamePairAndMovesTheLatencyAtOnce)
+{
+    const auto* pair = switched.processor->getCurrentModel (0);
+    const int latencyBefore = switched.processor->getLatencySamples();
+    switched.set (ParameterIds::ultraButton, 1.0f);
+    run();
+    EXPECT_EQ (switched.countdown(), 11);
+    EXPECT_NE (switched.processor->getLatencySamples(), latencyBefore);
+    for (int block = 0; block < 11; ++block)
+        run();
+    EXPECT_EQ (switched.countdown(), 0);
+    EXPECT_EQ (switched.processor->getCurrentModel (0), pair);
+}
+
+TEST_F (ModelSwitch, EditorRestartFadesOutInQuartersThenSilencesWithTheCurrentPair)
+{
+    const auto* pair = switched.processor->getCurrentModel (0);
+    switched.processor->getModelSwitchCountdown().store (12);
+    const float ramps[4][2] = { { 1.0f, 0.75f }, { 0.75f, 0.5f }, { 0.5f, 0.25f }, { 0.25f, 0.0f } };
+    for (const auto& ramp : ramps)
+    {
+        run();
+        expectRamp (ramp[0], ramp[1]);
+    }
+    for (int block = 0; block < 4; ++block)
+    {
+        run();
+        EXPECT_TRUE (isSilent (lastSwitched));
+    }
+    EXPECT_EQ (switched.processor->getCurrentModel (0), pair);
+    EXPECT_EQ (switched.countdown(), 4);
+}
+
+TEST_F (ModelSwitch, EmptyBlockAtTheSwapStillSwapsAndCountsDown)
+{
+    switched.set (ParameterIds::RatioKnob, 1.0f);
+    for (int block = 0; block < 4; ++block)
+        run();
+    ASSERT_EQ (switched.countdown(), 8);
+    juce::AudioBuffer<float> empty (2, 0);
+    switched.process (empty);
+    EXPECT_EQ (switched.countdown(), 7);
+    EXPECT_EQ (switched.processor->getCurrentModel (0), &switched.processor->getModel (0, 31 + 3));
+}
+
+TEST_F (ModelSwitch, PowerOffPassesAudioAndDefersTheChange)
+{
+    switched.set (ParameterIds::powerButton, 0.0f);
+    switched.set (ParameterIds::RatioKnob, 2.0f);
+    for (int block = 0; block < 3; ++block)
+    {
+        auto audio = switched.sineBlock (0.4f);
+        const auto original = audio;
+        switched.process (audio);
+        EXPECT_TRUE (equalBuffers (audio, original));
+        EXPECT_EQ (switched.processor->getGainReductionMeter().load(), 1.0f);
+        for (auto* pair : { switched.processor->getMeterLevelsLeft(), switched.processor->getMeterLevelsRight() })
+            EXPECT_TRUE (pair[0].load() == 0.0f && pair[1].load() == 0.0f);
+    }
+    EXPECT_EQ (switched.countdown(), 0);
+
+    switched.set (ParameterIds::powerButton, 1.0f);
+    switched.processSine (0.4f);
+    EXPECT_EQ (switched.countdown(), 11);
+    EXPECT_EQ (switched.processor->getPendingModel (0), &switched.processor->getModel (0, 37 + 3));
+}

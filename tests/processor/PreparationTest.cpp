@@ -1,0 +1,120 @@
+#include "ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+using namespace vellumor;
+using namespace vellumor::testing;
+
+namespace
+{
+
+int oversamplerLatency (int channels, int factorLog2, juce::dsp::Oversampling<float>::FilterType type)
+{
+    juce::dsp::Oversampling<float> oversampler (static_cast<size_t> (channels), static_cast<size_t> (factorLog2), type,
+                                                false, true);
+    oversampler.initProcessing (512);
+    return static_cast<int> (oversampler.getLatencyInSamples());
+}
+
+const int latency2x = oversamplerLatency (2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR);
+const int latency4x = oversamplerLatency (2, 2, juce::dsp::Oversampling<float>::filterHalfBandFIREquiripple);
+
+} // namespace
+
+TEST (Preparation, ArmsTheFadeInPublishesRestAndReportsTheRunningLatency)
+{
+    struct Case
+    {
+        double rate;
+        int blockSize;
+        bool ultra;
+        int latency;
+    };
+    // The models run oversampled only at 44.1 and 48 kHz; the latency the host
+    // is told is that of the path that runs.
+    const Case cases[] = { { 44100.0, 512, false, latency2x },
+                           { 48000.0, 1024, false, latency2x },
+                           { 44100.0, 512, true, latency4x },
+                           { 96000.0, 512, false, 0 },
+                           { 96000.0, 512, true, 0 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << c.rate << " Hz, ultra " << c.ultra);
+        ProcessorHarness h (c.rate, c.blockSize);
+        EXPECT_EQ (h.processor->getGainReductionMeter().load(), 0.0f);
+        h.set (ParameterIds::ultraButton, c.ultra ? 1.0f : 0.0f);
+        h.prepare();
+        EXPECT_EQ (h.processor->getGainReductionMeter().load(), 1.0f);
+        EXPECT_EQ (h.countdown(), 3);
+        EXPECT_EQ (h.processor->getLatencySamples(), c.latency);
+        EXPECT_EQ (h.processor->getCurrentModel (0), &h.processor->getModel (0, 46));
+        EXPECT_EQ (h.processor->getCurrentModel (1), &h.processor->getModel (1, 46));
+    }
+    EXPECT_GT (latency4x, latency2x);
+}
+
+TEST (Preparation, ChoosesThePairOfTheCurrentSetting)
+{
+    ProcessorHarness h (44100.0, 512);
+    h.set (ParameterIds::RatioKnob, 5.0f);
+    h.set (ParameterIds::DecayKnob, 5.0f);
+    h.prepare();
+    EXPECT_EQ (h.processor->getCurrentModel (0), &h.processor->getModel (0, 60));
+    EXPECT_EQ (h.processor->getPendingModel (1), &h.processor->getModel (1, 60));
+
+    // A later preparation follows the setting of that moment and re-arms the fade-in.
+    h.processSine (0.1f);
+    h.set (ParameterIds::RatioKnob, 0.0f);
+    h.set (ParameterIds::DecayKnob, 0.0f);
+    h.processor->prepareToPlay (44100.0, 1024);
+    EXPECT_EQ (h.processor->getCurrentModel (0), &h.processor->getModel (0, 25));
+    EXPECT_EQ (h.countdown(), 3);
+}
+
+TEST (Preparation, UnpreparedAndReleasedBlocksPassUntouched)
+{
+    ProcessorHarness h (44100.0, 512);
+    auto block = h.sineBlock (0.3f);
+    const auto original = block;
+    h.process (block);
+    EXPECT_TRUE (equalBuffers (block, original));
+    EXPECT_EQ (h.processor->getGainReductionMeter().load(), 0.0f);
+
+    h.prepare();
+    for (int i = 0; i < 20; ++i)
+        h.processSine (0.3f);
+    h.processor->releaseResources();
+    EXPECT_EQ (h.processor->getGainReductionMeter().load(), 1.0f);
+    block = h.sineBlock (0.3f);
+    const auto beforeRelease = block;
+    h.process (block);
+    EXPECT_TRUE (equalBuffers (block, beforeRelease));
+    EXPECT_EQ (h.processor->getGainReductionMeter().load(), 1.0f);
+}
+
+TEST (Preparation, MonoLayoutRunsOneChannelAndBothMetersFollowIt)
+{
+    ProcessorHarness h (48000.0, 256, 1);
+    h.prepare();
+    for (int i = 0; i < 100; ++i)
+    {
+        const auto out = h.processSine (0.5f);
+        ASSERT_TRUE (allFinite (out));
+    }
+    const float left = h.processor->getMeterLevelsLeft()[1].load();
+    EXPECT_GT (left, 0.5f);
+    EXPECT_EQ (h.processor->getMeterLevelsRight()[1].load(), left);
+    EXPECT_EQ (h.processor->getMeterLevelsLeft()[0].load(), 0.0f);
+}
+
+TEST (Preparation, SlotRule)
+{
+    const struct
+    {
+        float ratio, decay;
+        int slot;
+    } cases[] = { { 0, 0, 25 }, { 0, 5, 30 }, { 1, 0, 31 }, { 3, 3, 46 }, { 4, 2, 51 }, { 5, 5, 60 },
+                  { 2.5f, 0, -1 }, { 6, 0, -1 }, { -1, 3, -1 }, { 3, 6, -1 } };
+    for (const auto& c : cases)
+        EXPECT_EQ (GuipluginAudioProcessor::modelSlotFor (c.ratio, c.decay), c.slot) << c.ratio << "/" << c.decay;
+}

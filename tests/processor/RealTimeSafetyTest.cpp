@@ -1,0 +1,58 @@
+// Counts heap allocations made while blocks are processed.
+
+#include "ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+std::atomic<bool> countingAllocations { false };
+std::atomic<int> allocationCount { 0 };
+} // namespace
+
+void* operator new (std::size_t size)
+{
+    if (countingAllocations.load (std::memory_order_relaxed))
+        allocationCount.fetch_add (1, std::memory_order_relaxed);
+    if (void* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+
+using namespace vellumor;
+using namespace vellumor::testing;
+
+TEST (RealTimeSafety, ProcessingAllocatesNothingOncePrepared)
+{
+    struct Case
+    {
+        double rate;
+        bool ultra;
+        int channels;
+    };
+    for (const auto& c : { Case { 44100.0, false, 2 }, Case { 48000.0, true, 2 }, Case { 96000.0, false, 2 },
+                           Case { 44100.0, false, 1 } })
+    {
+        SCOPED_TRACE (::testing::Message() << c.rate << " Hz, ultra " << c.ultra << ", " << c.channels << " ch");
+        ProcessorHarness h (c.rate, 512, c.channels);
+        h.set (ParameterIds::ultraButton, c.ultra ? 1.0f : 0.0f);
+        h.prepare();
+        std::vector<juce::AudioBuffer<float>> blocks;
+        for (int block = 0; block < 300; ++block)
+            blocks.push_back (h.sineBlock (0.3f, 440.0f, block % 3 == 0 ? 512 : 300));
+
+        allocationCount = 0;
+        countingAllocations = true;
+        for (auto& block : blocks)
+            h.process (block);
+        countingAllocations = false;
+        EXPECT_EQ (allocationCount.load(), 0);
+    }
+}
