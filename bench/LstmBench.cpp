@@ -68,4 +68,3 @@ BENCHMARK (BM_NetworkStepFourWide);
 BENCHMARK (BM_NetworkStepEightWide);
 BENCHMARK (BM_ModelProcess512);
 
-BENCHMARK_MAIN();
