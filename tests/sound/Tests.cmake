@@ -1,6 +1,8 @@
 # The sound: the reference compressor, the model texts and their measured goals.
 set(vellumor_sound_tests
-    ${CMAKE_CURRENT_LIST_DIR}/ReferenceCompressorTest.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/ReferenceCompressorTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ModelTextTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ModelGoalsTest.cpp)
 
 # The tools' shared sources are compiled into the tests directly.
 set(vellumor_sound_tool_dir "${PROJECT_SOURCE_DIR}/tools/sound")
