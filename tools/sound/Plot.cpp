@@ -12,7 +12,7 @@ namespace vellumor::sound
 
 namespace
 {
-constexpr double marginLeft = 70, marginRight = 20, marginTop = 40, marginBottom = 55;
+constexpr double marginLeft = 70, marginRight = 20, marginTop = 60, marginBottom = 55;
 
 std::string number (double v)
 {
@@ -76,16 +76,17 @@ void Figure::drawPanel (std::string& out, const Panel& panel, double left) const
     for (double y = std::ceil (panel.yMin / panel.yTick) * panel.yTick; y <= panel.yMax + 1e-9; y += panel.yTick)
         s << "text " << number (x0 - 40) << "," << number (py (y) + 4) << " " << quoted (tickLabel (y)) << "\n";
     s << "font-size 14 text " << number ((x0 + x1) / 2 - 60) << "," << number (y1 + 40) << " " << quoted (panel.xLabel) << "\n";
-    s << "text " << number (x0) << "," << number (y0 - 22) << " " << quoted (panel.yLabel) << "\n";
-    s << "font-size 15 text " << number (x0 + 120) << "," << number (y0 - 22) << " " << quoted (panel.title) << "\n";
+    s << "text " << number (x0 - 40) << "," << number (y0 - 10) << " " << quoted (panel.yLabel) << "\n";
+    s << "font-size 16 text " << number (x0) << "," << number (y0 - 36) << " " << quoted (panel.title) << "\n";
 
-    double legendY = y0 + 18;
+    double legendY = panel.legendBottomLeft ? y1 - 12 - 16.0 * double (panel.legend.size() - 1) : y0 + 18;
+    const double legendX = panel.legendBottomLeft ? x0 + 200 : x1;
     s << "font-size 12\n";
     for (const auto& [colour, text] : panel.legend)
     {
-        s << "stroke " << quoted (colour) << " stroke-width 3 line " << number (x1 - 190) << "," << number (legendY - 4) << " "
-          << number (x1 - 165) << "," << number (legendY - 4) << "\n";
-        s << "stroke none fill black text " << number (x1 - 158) << "," << number (legendY) << " " << quoted (text) << "\n";
+        s << "stroke " << quoted (colour) << " stroke-width 3 line " << number (legendX - 190) << "," << number (legendY - 4)
+          << " " << number (legendX - 165) << "," << number (legendY - 4) << "\n";
+        s << "stroke none fill black text " << number (legendX - 158) << "," << number (legendY) << " " << quoted (text) << "\n";
         legendY += 16;
     }
     out += s.str();

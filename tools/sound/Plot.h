@@ -23,6 +23,7 @@ struct Panel
     double xTick = 0.1, yTick = 0.1;
     std::vector<Series> series;
     std::vector<std::pair<std::string, std::string>> legend; // colour, text
+    bool legendBottomLeft = false; // else top right
 };
 
 class Figure
