@@ -73,6 +73,7 @@ private:
     struct BlockSettings;
 
     void loadModelBanks();
+    void processPreparedBlock (juce::AudioBuffer<float>& buffer);
     double runningPathLatency (double sampleRate, bool ultra) const noexcept;
     void updateVoicingFilters (const BlockSettings& settings);
     void publishRestValues() noexcept;
@@ -136,6 +137,9 @@ private:
     // Prepared storage, so that a block allocates nothing: the block after
     // trim and drive for the auto-gain estimate.
     juce::AudioBuffer<float> inputCopy;
+    // What prepareToPlay sized the buffers for; larger blocks come in pieces.
+    int preparedBlockSize = 1;
+    int preparedChannels = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GuipluginAudioProcessor)
 };

@@ -6,3 +6,5 @@ list(APPEND vellumor_test_sources
 list(APPEND vellumor_test_sources
     ${CMAKE_CURRENT_LIST_DIR}/ProcessingFaultsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RealTimeSafetyTest.cpp)
+list(APPEND vellumor_test_sources
+    ${CMAKE_CURRENT_LIST_DIR}/HostConditionsTest.cpp)

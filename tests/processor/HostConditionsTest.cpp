@@ -1,0 +1,515 @@
+// What hosts and audio throw at the processor: broken samples, blocks of any
+// size (also larger than prepared), every common sample rate, mono and stereo,
+// and preparation and release in any order. The output must stay finite and
+// bounded, and nothing may be allocated on the audio thread once prepared.
+
+#include "ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <vector>
+
+namespace
+{
+// Counts every heap allocation made on the thread that asked for counting.
+thread_local bool countingOnThisThread = false;
+std::atomic<int> heapAllocations { 0 };
+
+void noteAllocation() noexcept
+{
+    if (countingOnThisThread)
+        heapAllocations.fetch_add (1, std::memory_order_relaxed);
+}
+} // namespace
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define VELLUMOR_SANITIZER_HEAP 1
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  #define VELLUMOR_SANITIZER_HEAP 1
+ #endif
+#endif
+
+#if VELLUMOR_SANITIZER_HEAP
+ #include <sanitizer/allocator_interface.h>
+
+namespace
+{
+// The sanitizer owns the heap; it reports every allocation to a hook.
+void onSanitizerAllocation (const volatile void*, std::size_t) { noteAllocation(); }
+const int allocationHookInstalled = __sanitizer_install_malloc_and_free_hooks (onSanitizerAllocation, nullptr);
+} // namespace
+#else
+// The framework's audio buffers allocate with malloc rather than operator new,
+// so the count is taken at malloc itself; the C library still does the work.
+extern "C"
+{
+void* __libc_malloc (std::size_t);
+void* __libc_calloc (std::size_t, std::size_t);
+void* __libc_realloc (void*, std::size_t);
+
+void* malloc (std::size_t size)
+{
+    noteAllocation();
+    return __libc_malloc (size);
+}
+
+void* calloc (std::size_t count, std::size_t size)
+{
+    noteAllocation();
+    return __libc_calloc (count, size);
+}
+
+void* realloc (void* p, std::size_t size)
+{
+    noteAllocation();
+    return __libc_realloc (p, size);
+}
+}
+#endif
+
+using namespace vellumor;
+using namespace vellumor::testing;
+
+namespace
+{
+
+int allocationsDuring (const std::function<void()>& work)
+{
+    heapAllocations = 0;
+    countingOnThisThread = true;
+    work();
+    countingOnThisThread = false;
+    return heapAllocations.load();
+}
+
+// Far above anything musical (+24 dB over full scale) and still far below
+// what a runaway filter or gain would give.
+constexpr float outputBound = 16.0f;
+
+float peak (const juce::AudioBuffer<float>& buffer)
+{
+    float largest = 0.0f;
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            largest = std::max (largest, std::abs (buffer.getSample (c, i)));
+    return largest;
+}
+
+bool hasSubnormal (const juce::AudioBuffer<float>& buffer)
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (std::fpclassify (buffer.getSample (c, i)) == FP_SUBNORMAL)
+                return true;
+    return false;
+}
+
+enum class Signal
+{
+    notANumber,
+    infinity,
+    denormals,
+    fullScaleSquare,
+    sineWithSpikes,
+    silence
+};
+
+const char* nameOf (Signal signal)
+{
+    switch (signal)
+    {
+        case Signal::notANumber: return "not-a-number";
+        case Signal::infinity: return "infinity";
+        case Signal::denormals: return "denormals";
+        case Signal::fullScaleSquare: return "full-scale square";
+        case Signal::sineWithSpikes: return "sine with NaN and infinity spikes";
+        case Signal::silence: return "silence";
+    }
+    return "";
+}
+
+juce::AudioBuffer<float> makeBlock (Signal signal, int channels, int numSamples, double rate)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float tiny = std::numeric_limits<float>::denorm_min();
+    const int squarePeriod = std::max (2, static_cast<int> (rate / 100.0));
+
+    juce::AudioBuffer<float> buffer (channels, numSamples);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < numSamples; ++i)
+        {
+            float x = 0.0f;
+            switch (signal)
+            {
+                case Signal::notANumber: x = nan; break;
+                case Signal::infinity: x = (i + c) % 2 == 0 ? inf : -inf; break;
+                case Signal::denormals: x = (i % 2 == 0 ? 1000.0f : -1000.0f) * tiny; break;
+                case Signal::fullScaleSquare: x = (i % squarePeriod) < squarePeriod / 2 ? 1.0f : -1.0f; break;
+                case Signal::sineWithSpikes:
+                    x = i % 5 == 3 ? (i % 2 == 0 ? nan : -inf) : 0.5f * std::sin (0.03f * static_cast<float> (i));
+                    break;
+                case Signal::silence: break;
+            }
+            buffer.setSample (c, i, x);
+        }
+    return buffer;
+}
+
+void expectFiniteAndBounded (const juce::AudioBuffer<float>& out)
+{
+    ASSERT_TRUE (allFinite (out));
+    EXPECT_LE (peak (out), outputBound);
+}
+
+} // namespace
+
+TEST (AllocationCounter, SeesTheFrameworksBuffersAndOperatorNew)
+{
+    // Guards the tests below against a counter that counts nothing.
+    EXPECT_GT (allocationsDuring ([] { juce::AudioBuffer<float> buffer (2, 1000); buffer.clear(); }), 0);
+    EXPECT_GT (allocationsDuring ([] { std::vector<float> samples (1000, 1.0f); }), 0);
+}
+
+// Hosts may send more samples than they announced; the oversamplers and the
+// prepared copies hold only the announced size.
+TEST (HostConditions, BlockLargerThanPreparedEqualsThePreparedSizePieces)
+{
+    struct Case
+    {
+        double rate;
+        bool ultra;
+        int channels;
+    };
+    for (const auto& c : { Case { 44100.0, false, 2 }, Case { 48000.0, true, 2 }, Case { 96000.0, false, 2 },
+                           Case { 44100.0, true, 1 } })
+    {
+        SCOPED_TRACE (::testing::Message() << c.rate << " Hz, ultra " << c.ultra << ", " << c.channels << " ch");
+        ProcessorHarness whole (c.rate, 512, c.channels);
+        ProcessorHarness pieces (c.rate, 512, c.channels);
+        for (auto* h : { &whole, &pieces })
+        {
+            h->set (ParameterIds::ultraButton, c.ultra ? 1.0f : 0.0f);
+            h->prepare();
+        }
+
+        for (const int size : { 1500, 4096, 513 })
+        {
+            auto in = whole.sineBlock (0.5f, 440.0f, size);
+            auto out = in;
+            EXPECT_EQ (allocationsDuring ([&] { whole.process (out); }), 0) << size;
+            ASSERT_TRUE (allFinite (out)) << size;
+
+            for (int start = 0; start < size; start += 512)
+            {
+                const int length = std::min (512, size - start);
+                juce::AudioBuffer<float> piece (c.channels, length);
+                for (int ch = 0; ch < c.channels; ++ch)
+                    piece.copyFrom (ch, 0, in, ch, start, length);
+                pieces.process (piece);
+                for (int ch = 0; ch < c.channels; ++ch)
+                    for (int i = 0; i < length; ++i)
+                        ASSERT_EQ (out.getSample (ch, start + i), piece.getSample (ch, i))
+                            << "block " << size << ", channel " << ch << ", sample " << start + i;
+            }
+        }
+    }
+}
+
+struct RateAndLayout
+{
+    double rate;
+    int channels;
+};
+
+class BadAudio : public ::testing::TestWithParam<RateAndLayout>
+{
+};
+
+TEST_P (BadAudio, OutputStaysFiniteBoundedAndAllocationFree)
+{
+    const auto [rate, channels] = GetParam();
+    constexpr int preparedSize = 1024;
+    ProcessorHarness h (rate, preparedSize, channels);
+    h.prepare();
+
+    const int blockSizes[] = { 0, 1, 7, preparedSize, 4096 };
+    const Signal signals[] = { Signal::notANumber,     Signal::infinity,       Signal::denormals,
+                               Signal::fullScaleSquare, Signal::sineWithSpikes, Signal::silence };
+
+    // The blocks are made before counting: only the processor's work is counted.
+    struct Block
+    {
+        Signal signal;
+        juce::AudioBuffer<float> audio;
+    };
+    std::vector<Block> blocks;
+    for (int round = 0; round < 3; ++round)
+        for (const auto signal : signals)
+            for (const int size : blockSizes)
+                blocks.push_back ({ signal, makeBlock (signal, channels, size, rate) });
+
+    // The defaults, then Drive at its top and every gain raised: the loudest
+    // the chain can be, with 34.5 dB of trims and output gain on top.
+    struct Settings
+    {
+        const char* name;
+        std::vector<std::pair<const char*, float>> values;
+        float bound;
+    };
+    const Settings settingsList[] = {
+        { "defaults", {}, outputBound },
+        { "loudest",
+          { { ParameterIds::driveKnob, 1.0f }, { ParameterIds::intrimKnob, 12.0f }, { ParameterIds::outPKnob, 10.0f },
+            { ParameterIds::outtrimKnob, 12.0f }, { ParameterIds::AGButton, 0.0f } },
+          outputBound * juce::Decibels::decibelsToGain (34.5f) },
+    };
+
+    for (const auto& settings : settingsList)
+    {
+        SCOPED_TRACE (settings.name);
+        for (const auto& [id, value] : settings.values)
+            h.set (id, value);
+
+        int allocations = 0;
+        for (const auto& [signal, audio] : blocks)
+        {
+            SCOPED_TRACE (::testing::Message() << nameOf (signal) << ", " << audio.getNumSamples() << " samples");
+            auto out = audio;
+            allocations += allocationsDuring ([&] { h.process (out); });
+            ASSERT_TRUE (allFinite (out));
+            EXPECT_LE (peak (out), settings.bound);
+            if (signal == Signal::denormals)
+            {
+                EXPECT_FALSE (hasSubnormal (out));
+            }
+        }
+        EXPECT_EQ (allocations, 0);
+
+        if (settings.values.empty())
+        {
+            // A plain sine afterwards: the bad blocks left nothing behind.
+            juce::AudioBuffer<float> in, out;
+            for (int block = 0; block < 100; ++block)
+            {
+                in = h.sineBlock (0.25f, 440.0f);
+                out = in;
+                h.process (out);
+                expectFiniteAndBounded (out);
+            }
+            EXPECT_NEAR (levelDb (out), levelDb (in), 6.0f);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, BadAudio,
+                          ::testing::ValuesIn (std::vector<RateAndLayout> {
+                              { 22050.0, 1 }, { 22050.0, 2 }, { 32000.0, 1 }, { 32000.0, 2 }, { 44100.0, 1 },
+                              { 44100.0, 2 }, { 48000.0, 1 }, { 48000.0, 2 }, { 88200.0, 1 }, { 88200.0, 2 },
+                              { 96000.0, 1 }, { 96000.0, 2 }, { 192000.0, 1 }, { 192000.0, 2 } }),
+                          [] (const auto& testCase)
+                          {
+                              return std::to_string (static_cast<int> (testCase.param.rate)) + "Hz_"
+                                     + (testCase.param.channels == 1 ? "mono" : "stereo");
+                          });
+
+namespace
+{
+
+// One host call in a sequence of preparations, releases and blocks.
+struct HostCall
+{
+    enum Kind
+    {
+        prepare,
+        release,
+        process,
+        setLayout
+    } kind;
+    double rate = 0.0;
+    int samples = 0; // block size to prepare or to process
+    int channels = 0; // layout to set, or channels of the block to process
+};
+
+HostCall prepareAt (double rate, int size) { return { HostCall::prepare, rate, size, 0 }; }
+HostCall releaseCall() { return { HostCall::release }; }
+HostCall blockOf (int samples, int channels = 2) { return { HostCall::process, 0.0, samples, channels }; }
+HostCall layout (int channels) { return { HostCall::setLayout, 0.0, 0, channels }; }
+
+// A full-scale square of 100-sample period that runs on from block to block.
+void fillSquare (juce::AudioBuffer<float>& buffer, long long& position)
+{
+    for (int i = 0; i < buffer.getNumSamples(); ++i, ++position)
+        for (int c = 0; c < buffer.getNumChannels(); ++c)
+            buffer.setSample (c, i, position % 100 < 50 ? 1.0f : -1.0f);
+}
+
+void setLayout (juce::AudioProcessor& processor, int channels)
+{
+    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout buses;
+    buses.inputBuses.add (set);
+    buses.outputBuses.add (set);
+    ASSERT_TRUE (processor.setBusesLayout (buses));
+}
+
+} // namespace
+
+TEST (HostConditions, PreparationAndReleaseInAnyOrder)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<HostCall> calls;
+    };
+    const Case cases[] = {
+        { "blocks before any preparation", { blockOf (512), blockOf (0), prepareAt (44100.0, 512), blockOf (512) } },
+        { "release before any preparation", { releaseCall(), releaseCall(), blockOf (256), prepareAt (48000.0, 256), blockOf (256) } },
+        { "prepared twice, larger then smaller", { prepareAt (44100.0, 256), blockOf (256), prepareAt (44100.0, 2048),
+                                                   blockOf (2048), prepareAt (96000.0, 64), blockOf (64), blockOf (4096) } },
+        { "released twice, then blocks", { prepareAt (44100.0, 512), blockOf (512), releaseCall(), releaseCall(),
+                                           blockOf (512), prepareAt (192000.0, 512), blockOf (512) } },
+        { "new rate after release", { prepareAt (22050.0, 128), blockOf (128), releaseCall(), prepareAt (88200.0, 1024),
+                                      blockOf (1024), releaseCall(), prepareAt (32000.0, 7), blockOf (7), blockOf (1) } },
+        { "announced block size of zero", { prepareAt (44100.0, 0), blockOf (0), blockOf (1), blockOf (64) } },
+        { "stereo to mono and back", { prepareAt (48000.0, 512), blockOf (512), releaseCall(), layout (1), prepareAt (48000.0, 512),
+                                       blockOf (512, 1), releaseCall(), layout (2), prepareAt (44100.0, 512), blockOf (512) } },
+        // A host that changes the layout without preparing again: the
+        // channels prepared for are processed, the extra one passes.
+        { "more channels than prepared", { layout (1), prepareAt (44100.0, 512), blockOf (512, 1), layout (2), blockOf (512, 2) } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ProcessorHarness h (44100.0, 512);
+        auto& processor = *h.processor;
+        bool prepared = false;
+        int preparedChannels = 0;
+        double rate = 0.0;
+        long long squarePosition = 0;
+        for (std::size_t step = 0; step < c.calls.size(); ++step)
+        {
+            SCOPED_TRACE (::testing::Message() << "call " << step);
+            const auto& call = c.calls[step];
+            switch (call.kind)
+            {
+                case HostCall::prepare:
+                    rate = call.rate;
+                    processor.setRateAndBufferSizeDetails (call.rate, call.samples);
+                    processor.prepareToPlay (call.rate, call.samples);
+                    prepared = true;
+                    preparedChannels = processor.getTotalNumOutputChannels();
+                    break;
+                case HostCall::release:
+                    processor.releaseResources();
+                    prepared = false;
+                    break;
+                case HostCall::setLayout:
+                    setLayout (processor, call.channels);
+                    break;
+                case HostCall::process:
+                {
+                    // About a second of audio, so the start-up fade is over
+                    // before the level is judged.
+                    const bool judgeLevel = prepared && call.samples >= 64;
+                    const int blocks = judgeLevel ? static_cast<int> (rate / call.samples) + 1 : 30;
+                    juce::AudioBuffer<float> in (call.channels, call.samples), out;
+                    for (int block = 0; block < blocks; ++block)
+                    {
+                        fillSquare (in, squarePosition);
+                        out = in;
+                        ASSERT_EQ (allocationsDuring ([&] { h.process (out); }), 0) << "block " << block;
+                        expectFiniteAndBounded (out);
+                        for (int ch = 0; ch < call.channels; ++ch)
+                        {
+                            // Unprepared blocks and unprepared channels pass untouched.
+                            if (! prepared || ch >= preparedChannels)
+                            {
+                                ASSERT_TRUE (std::equal (in.getReadPointer (ch), in.getReadPointer (ch) + in.getNumSamples(),
+                                                         out.getReadPointer (ch)))
+                                    << "channel " << ch;
+                            }
+                        }
+                    }
+                    if (judgeLevel)
+                    {
+                        EXPECT_GT (out.getRMSLevel (0, 0, out.getNumSamples()), 0.1f) << "the processed audio is not silent";
+                    }
+                    break;
+                }
+            }
+        }
+    }
+}
+
+// A stored parameter value that is not a number must not reach the audio.
+TEST (HostConditions, StateWithNotANumberParameterKeepsTheAudioFinite)
+{
+    ProcessorHarness h (44100.0, 512);
+    h.prepare();
+
+    auto state = h.processor->getValueTreeState()->copyState();
+    for (auto child : state)
+        if (child.getProperty ("id").toString() == ParameterIds::driveKnob
+            || child.getProperty ("id").toString() == ParameterIds::outPKnob)
+            child.setProperty ("value", std::numeric_limits<double>::quiet_NaN(), nullptr);
+    juce::MemoryOutputStream stream;
+    state.writeToStream (stream);
+    h.processor->setStateInformation (stream.getData(), static_cast<int> (stream.getDataSize()));
+
+    const auto raw = h.processor->getValueTreeState()->getRawParameterValue (ParameterIds::driveKnob)->load();
+    EXPECT_FLOAT_EQ (raw, 0.01f) << "the parameter takes its default";
+    for (int block = 0; block < 40; ++block)
+        expectFiniteAndBounded (h.processSine (0.25f));
+}
+
+// Corrupt state data whose counts promise more than the data hold: the
+// framework's reader would reserve or loop over what the counts say.
+TEST (HostConditions, StateWithImpossibleCountsIsIgnoredQuickly)
+{
+    ProcessorHarness h (44100.0, 512);
+    h.set (ParameterIds::driveKnob, 0.5f);
+    juce::MemoryBlock before;
+    h.processor->getStateInformation (before);
+
+    const std::vector<std::vector<unsigned char>> corrupt = {
+        { 'V', 0, 0, 0x04, 0xff, 0xff, 0xff, 0x7f },                 // two billion children
+        { 'V', 0, 0x04, 0xff, 0xff, 0xff, 0x7f },                    // two billion properties
+        { 'V', 0, 0x01, 0x01, 'a', 0, 0x01, 0x02, 0x07, 0x04, 0xff, 0xff, 0xff, 0x7f, 0 }, // an array of two billion
+        { 'V', 0, 0x01, 0x01, 'b', 0, 0x04, 0xff, 0xff, 0xff, 0x7f, 0x08, 0 }, // two gigabytes of binary
+        { 'V', 0, 0, 0x84, 0x00, 0x00, 0x00, 0x80 },                 // a count that cannot be negated
+    };
+    for (const auto& data : corrupt)
+    {
+        h.processor->setStateInformation (data.data(), static_cast<int> (data.size()));
+        juce::MemoryBlock after;
+        h.processor->getStateInformation (after);
+        EXPECT_EQ (after, before);
+    }
+
+    // Deeper nesting than any state of ours, as a host might pass a huge chunk:
+    // refused before the framework's recursive reader runs out of stack.
+    juce::MemoryOutputStream deep;
+    constexpr int depth = 200000;
+    for (int level = 0; level < depth; ++level)
+    {
+        deep.writeString ("V");
+        deep.writeCompressedInt (0);
+        deep.writeCompressedInt (1);
+    }
+    deep.writeString ("V");
+    deep.writeCompressedInt (0);
+    deep.writeCompressedInt (0);
+    h.processor->setStateInformation (deep.getData(), static_cast<int> (deep.getDataSize()));
+    juce::MemoryBlock after;
+    h.processor->getStateInformation (after);
+    EXPECT_EQ (after, before);
+}
