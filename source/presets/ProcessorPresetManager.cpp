@@ -36,6 +36,12 @@ bool replaceFileContent (const juce::File& target, const juce::MemoryBlock& data
             return false;
     }
 
+    // A short write (a full disk, a size limit) is not reported as an error
+    // by the stream: only a file holding every byte may replace the preset.
+    const auto written = temporary.getFile().getSize();
+    if (written < 0 || static_cast<std::size_t> (written) != data.getSize())
+        return false;
+
     return temporary.overwriteTargetFileWithTemporary();
 }
 } // namespace

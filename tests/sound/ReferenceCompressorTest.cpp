@@ -34,7 +34,7 @@ TEST (ReferenceCompressor, SilenceStaysSilentAndGainNeverExceedsOne)
     EXPECT_LE (largestSampleGain (input, output, 1e-6f), 1.0);
 }
 
-TEST (ReferenceCompressor, PeakCatcherHoldsPeaksAndDecaysWithFiveMilliseconds)
+TEST (ReferenceCompressor, PeakCatcherHoldsPeaksAndDecaysWithItsTimeConstant)
 {
     // Attack and release so fast that the envelope is the caught peak.
     ReferenceCompressor compressor ({ 1e-9, 1e-9, false }, 1.0);

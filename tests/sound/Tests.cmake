@@ -2,7 +2,8 @@
 set(vellumor_sound_tests
     ${CMAKE_CURRENT_LIST_DIR}/ReferenceCompressorTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ModelTextTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ModelGoalsTest.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/ModelGoalsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProcessorGoalsTest.cpp)
 
 # The tools' shared sources are compiled into the tests directly.
 set(vellumor_sound_tool_dir "${PROJECT_SOURCE_DIR}/tools/sound")

@@ -64,8 +64,12 @@ NoiseBurstResult runNoiseBurst (const Runner& run, bool autoRelease)
     const std::vector<float> burstIn (input.begin(), input.begin() + long (burstLength));
     const std::vector<float> burstOut (output.begin(), output.begin() + long (burstLength));
     result.largestGain = largestSampleGain (burstIn, burstOut, 1e-3f);
-    for (auto i = burstLength + std::size_t (0.01 * designSampleRate); i < burstLength + silenceLength; ++i)
+    const auto silenceEnd = burstLength + silenceLength;
+    for (auto i = burstLength + std::size_t (0.01 * designSampleRate); i < silenceEnd; ++i)
         result.largestSilentOutput = std::max (result.largestSilentOutput, double (std::abs (output[i])));
+    // Stops 10 ms short of the sine, which a resampler may start early.
+    for (auto i = silenceEnd - std::size_t (0.5 * designSampleRate); i < silenceEnd - std::size_t (0.01 * designSampleRate); ++i)
+        result.finalSilentOutput = std::max (result.finalSilentOutput, double (std::abs (output[i])));
 
     double probeIn = 0.0, probeOut = 0.0;
     for (auto i = input.size() - probe.size() / 2; i < input.size(); ++i)

@@ -39,6 +39,7 @@ struct NoiseBurstResult
     bool finite = true;
     double largestGain = 0.0;       // |output / input| over the burst
     double largestSilentOutput = 0.0; // |output| from 10 ms into the silence on
+    double finalSilentOutput = 0.0;   // |output| over the silence's last 0.5 s (less 10 ms)
     double gainAfterSilenceDb = 0.0; // of a quiet sine after the silence
 };
 

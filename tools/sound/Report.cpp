@@ -148,10 +148,10 @@ void writeReport (const std::vector<ModelRecord>& records, const std::string& di
            "settled gain, over sines from -60 to +6 dBFS in 3 dB steps; \"vs curve\" columns: the largest distance "
            "from the design curve at 100 Hz and at 50 Hz (the low-frequency limit, which the reference shares). Times: to 63 % of the gain change in dB, 1 ms windows, 1 kHz sine "
            "stepping -30 -> -10 -> -30 dBFS; AUTO shows the release after the standard 0.5 s step, after a 50 ms burst "
-           "and after a 2 s passage. tau: the time constants the model runs with after calibration.\n\n";
-    out << "| Text | Attack | Release | tau a / tau r (ms) | 1 kHz (dB) | 100 Hz (dB) | 10 kHz (dB) | 100 Hz vs curve (dB) | 50 Hz vs curve (dB) "
+           "and after a 2 s passage. tau: the time constants the model runs with after calibration (and the reference's).\n\n";
+    out << "| Text | Attack | Release | tau a / tau r (ms) | reference tau (ms) | 1 kHz (dB) | 100 Hz (dB) | 10 kHz (dB) | 100 Hz vs curve (dB) | 50 Hz vs curve (dB) "
            "| Attack (ms) | Release (ms) | THD max (%) | DC max | Gain max |\n"
-           "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+           "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
     for (const auto& r : records)
     {
         const auto& t = r.timing;
@@ -161,6 +161,8 @@ void writeReport (const std::vector<ModelRecord>& records, const std::string& di
         out << "| " << r.setting.fileName() << " | " << panelAttackLabel (r.setting.ratio) << " | "
             << panelReleaseLabel (r.setting.decay) << " | " << format ("%.4g", r.network.ballistics.attackSeconds * 1e3)
             << " / " << format ("%.4g", r.network.ballistics.releaseSeconds * 1e3) << " | "
+            << format ("%.4g", r.reference.ballistics.attackSeconds * 1e3) << " / "
+            << format ("%.4g", r.reference.ballistics.releaseSeconds * 1e3) << " | "
             << format ("%.3f", r.at1k.largestDifferenceDb) << " | " << format ("%.3f", r.at100.largestDifferenceDb) << " | "
             << format ("%.3f", r.at10k.largestDifferenceDb) << " | " << format ("%.2f", largestDeviationFromCurve (r.at100))
             << " | " << format ("%.2f", largestDeviationFromCurve (r.at50))

@@ -19,8 +19,10 @@ constexpr double thresholdDb = -20.0;
 constexpr double compressionRatio = 4.0;
 constexpr double kneeWidthDb = 6.0;
 
-// The peak catcher holds each peak and lets it fall with this time constant.
-constexpr double peakDecaySeconds = 0.005;
+// The peak catcher holds each peak and lets it fall with this time constant:
+// long enough that the envelope of a 50 Hz tone sags little between its
+// peaks, short against the shortest release, which is calibrated with it.
+constexpr double peakDecaySeconds = 0.02;
 
 constexpr int stepsPerControl = 6;
 constexpr int settingCount = stepsPerControl * stepsPerControl;

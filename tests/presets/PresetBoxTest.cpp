@@ -1,0 +1,447 @@
+#include "PresetTestSupport.h"
+
+using namespace vellumor;
+using namespace vellumor::test;
+
+namespace
+{
+
+class PresetBoxTest : public PresetTest
+{
+protected:
+    std::unique_ptr<PresetBox> box;
+
+    PresetBox& openBox()
+    {
+        box = std::make_unique<PresetBox> (manager());
+        return *box;
+    }
+
+    // Three presets a, b, c, and no Default, shown with "a" current.
+    void useThreePresets()
+    {
+        ASSERT_TRUE (presetFolder().getChildFile ("Default.rcp").deleteFile());
+        writePreset ("a.rcp", 0.1f);
+        writePreset ("b.rcp", 0.2f);
+        writePreset ("c.rcp", 0.3f);
+    }
+
+    juce::StringArray listedPresets()
+    {
+        juce::StringArray names;
+        for (const auto& file : manager().getPresets())
+            names.add (file.getRelativePathFrom (presetFolder()));
+        return names;
+    }
+
+    // The box's flat items, their IDs and the manager's list name the same files.
+    void expectItemsMatchPresets()
+    {
+        const auto& presets = manager().getPresets();
+        ASSERT_EQ (box->getNumItems(), presets.size());
+        for (int i = 0; i < presets.size(); ++i)
+        {
+            EXPECT_EQ (box->getItemId (i), i + 1);
+            EXPECT_EQ (box->getItemText (i), presets[i].getFileNameWithoutExtension());
+        }
+    }
+
+    // Waits for the one scheduled load, then long enough for a second one.
+    void pumpUntilLoaded (int expectedLoads)
+    {
+        EXPECT_TRUE (pumpUntil ([&] { return loads.count >= expectedLoads; }));
+        pumpMessages (100);
+        EXPECT_EQ (loads.count, expectedLoads);
+    }
+};
+
+TEST_F (PresetBoxTest, OpensOnTheCurrentPresetWithoutLoadingIt)
+{
+    openBox();
+
+    EXPECT_EQ (box->getText(), "Default");
+    EXPECT_EQ (box->getSelectedItemIndex(), 0);
+    EXPECT_EQ (box->getTextWhenNothingSelected(), "No Preset Selected");
+    EXPECT_EQ (box->getTextWhenNoChoicesAvailable(), "No Presets In Directory");
+    pumpMessages (100);
+    EXPECT_EQ (loads.count, 0);
+}
+
+TEST_F (PresetBoxTest, ShowsTheNameMarkedWhenModifiedWhetherOrNotItIsListed)
+{
+    struct Case
+    {
+        const char* name;
+        bool modified;
+        const char* shown;
+        int selected;
+    };
+    const Case cases[] = {
+        { "Default", false, "Default", 0 },
+        { "Default", true, "Default*", -1 },
+        { "Ghost", false, "Ghost", -1 },
+        { "Ghost", true, "Ghost*", -1 },
+        { "", false, "", -1 },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        setPresetProperties (testCase.name, testCase.modified);
+        openBox();
+        EXPECT_EQ (box->getText(), testCase.shown) << testCase.name << " " << testCase.modified;
+        EXPECT_EQ (box->getSelectedItemIndex(), testCase.selected) << testCase.name << " " << testCase.modified;
+    }
+
+    pumpMessages (100);
+    EXPECT_EQ (loads.count, 0);
+}
+
+TEST_F (PresetBoxTest, MenuListsSubFoldersFirstThenSortedPresetsWithDepthFirstIds)
+{
+    ASSERT_TRUE (presetFolder().getChildFile ("Default.rcp").deleteFile());
+    writePreset ("a.rcp", 0.1f);
+    writePreset ("B.rcp", 0.2f);
+    writePreset ("Drums/Kick.rcp", 0.3f);
+    ASSERT_TRUE (presetFolder().getChildFile ("notes.txt").replaceWithText ("not a preset"));
+
+    openBox();
+
+    juce::PopupMenu::MenuItemIterator entries (*box->getRootMenu());
+    ASSERT_TRUE (entries.next());
+    EXPECT_EQ (entries.getItem().text, "Drums");
+    EXPECT_EQ (entries.getItem().itemID, 0);
+    ASSERT_NE (entries.getItem().subMenu, nullptr);
+    juce::PopupMenu::MenuItemIterator drums (*entries.getItem().subMenu);
+    ASSERT_TRUE (drums.next());
+    EXPECT_EQ (drums.getItem().text, "Kick");
+    EXPECT_EQ (drums.getItem().itemID, 1);
+    EXPECT_FALSE (drums.next());
+
+    ASSERT_TRUE (entries.next());
+    EXPECT_EQ (entries.getItem().text, "a");
+    EXPECT_EQ (entries.getItem().itemID, 2);
+    ASSERT_TRUE (entries.next());
+    EXPECT_EQ (entries.getItem().text, "B");
+    EXPECT_EQ (entries.getItem().itemID, 3);
+    EXPECT_FALSE (entries.next());
+
+    EXPECT_EQ (listedPresets(), juce::StringArray ({ "Drums/Kick.rcp", "a.rcp", "B.rcp" }));
+    expectItemsMatchPresets();
+}
+
+TEST_F (PresetBoxTest, MenuNamesHiddenCasedAndFolderPresetsAndShowsEmptyFoldersAsEmptySubMenus)
+{
+    for (const auto* name : { "A.rcp", "A B.rcp", ".hidden.rcp", "UPPER.RCP", "Vintage.Bus/Glue.rcp" })
+        writePreset (name, 0.5f);
+    ASSERT_TRUE (presetFolder().getChildFile ("Empty").createDirectory());
+    ASSERT_TRUE (presetFolder().getChildFile ("Folder.rcp").createDirectory());
+
+    openBox();
+
+    juce::StringArray subMenus;
+    for (juce::PopupMenu::MenuItemIterator entries (*box->getRootMenu()); entries.next();)
+    {
+        if (const auto* subMenu = entries.getItem().subMenu.get())
+        {
+            subMenus.add (entries.getItem().text);
+            EXPECT_EQ (entries.getItem().text == "Empty", subMenu->getNumItems() == 0);
+        }
+    }
+    subMenus.sort (false);
+    EXPECT_EQ (subMenus, juce::StringArray ({ "Empty", "Vintage" }));
+
+    EXPECT_EQ (listedPresets(),
+               juce::StringArray ({ "Vintage.Bus/Glue.rcp", ".hidden.rcp", "A B.rcp", "A.rcp", "Default.rcp", "Folder.rcp", "UPPER.RCP" }));
+    expectItemsMatchPresets();
+
+    // A folder named like a preset is listed, but selecting it loads nothing.
+    box->setSelectedItemIndex (listedPresets().indexOf ("Folder.rcp"), juce::sendNotificationAsync);
+    pumpMessages (100);
+    EXPECT_EQ (loads.count, 0);
+    EXPECT_EQ (dialogs.openQuestions, 0);
+}
+
+#if ! JUCE_WINDOWS
+TEST_F (PresetBoxTest, LinksBackIntoTheScanPathAreSkippedButOtherLinksAreFollowed)
+{
+    writePreset ("Drums/Kick.rcp", 0.3f);
+    const auto drums = presetFolder().getChildFile ("Drums");
+    ASSERT_TRUE (presetFolder().createSymbolicLink (drums.getChildFile ("Back"), true));
+    ASSERT_TRUE (drums.createSymbolicLink (drums.getChildFile ("Self"), true));
+
+    const auto shared = home.documents().getChildFile ("Shared");
+    ASSERT_TRUE (shared.createDirectory());
+    ASSERT_TRUE (shared.getChildFile ("Snare.rcp").replaceWithText ("x"));
+    ASSERT_TRUE (shared.createSymbolicLink (presetFolder().getChildFile ("Shared"), true));
+
+    openBox();
+
+    auto listed = listedPresets();
+    listed.sort (false);
+    EXPECT_EQ (listed, juce::StringArray ({ "Default.rcp", "Drums/Kick.rcp", "Shared/Snare.rcp" }));
+    expectItemsMatchPresets();
+}
+#endif
+
+TEST_F (PresetBoxTest, EmptyOrMissingFolderListsNothingAndStepsDoNothing)
+{
+    for (const bool removeFolder : { false, true })
+    {
+        if (removeFolder)
+            ASSERT_TRUE (presetFolder().deleteRecursively());
+        else
+            ASSERT_TRUE (presetFolder().getChildFile ("Default.rcp").deleteFile());
+
+        openBox();
+        EXPECT_EQ (box->getNumItems(), 0);
+        EXPECT_EQ (box->getText(), "Default");
+
+        box->selectNextPreset();
+        EXPECT_EQ (box->getText(), "Default");
+        box->deleteSelectedPreset();
+        EXPECT_EQ (currentName(), "Default");
+        box->selectPreviousPreset();
+
+        pumpMessages (100);
+        EXPECT_EQ (box->getSelectedItemIndex(), -1);
+        EXPECT_EQ (loads.count, 0);
+        EXPECT_EQ (dialogs.openQuestions, 0);
+    }
+}
+
+TEST_F (PresetBoxTest, NextAndPreviousWrapAroundAndLoadTheItemSelected)
+{
+    useThreePresets();
+
+    struct Case
+    {
+        const char* current;
+        bool modified;
+        bool next;
+        int selected;
+        float loadedDrive;
+    };
+    const Case cases[] = {
+        { "a", false, true, 1, 0.2f },
+        { "c", false, true, 0, 0.1f },
+        { "a", false, false, 2, 0.3f },
+        { "b", false, false, 0, 0.1f },
+        { "a", true, true, 0, 0.1f },  // starred: nothing selected, Next goes to the first
+        { "a", true, false, 2, 0.3f }, // and Previous to the last
+    };
+
+    int expectedLoads = 0;
+    for (const auto& testCase : cases)
+    {
+        setPresetProperties (testCase.current, testCase.modified);
+        openBox();
+
+        if (testCase.next)
+            box->selectNextPreset();
+        else
+            box->selectPreviousPreset();
+
+        pumpUntilLoaded (++expectedLoads);
+        EXPECT_EQ (box->getSelectedItemIndex(), testCase.selected) << testCase.current;
+        EXPECT_NEAR (drive(), testCase.loadedDrive, 1e-5f) << testCase.current;
+    }
+}
+
+TEST_F (PresetBoxTest, StepsOnASingleSelectedItemLoadNothing)
+{
+    openBox();
+
+    box->selectNextPreset();
+    box->selectPreviousPreset();
+
+    pumpMessages (100);
+    EXPECT_EQ (loads.count, 0);
+    EXPECT_EQ (box->getText(), "Default");
+}
+
+TEST_F (PresetBoxTest, TwoStepsBeforeTheNoticeLoadOnlyTheItemTwoPlacesOn)
+{
+    useThreePresets();
+    writePreset ("d.rcp", 0.4f);
+    setPresetProperties ("a", false);
+    openBox();
+
+    box->selectNextPreset();
+    box->selectNextPreset();
+
+    pumpUntilLoaded (1);
+    EXPECT_EQ (box->getText(), "c");
+    EXPECT_NEAR (drive(), 0.3f, 1e-5f);
+}
+
+TEST_F (PresetBoxTest, SaveUnderANewNameListsSelectsAndReadsItBack)
+{
+    useThreePresets();
+    setPresetProperties ("a", false);
+    openBox();
+
+    setParameter (ParameterIds::driveKnob, 0.8f);
+    parameters().copyState(); // as the dialog's own message loop would
+    dialogs.saveAnswer = presetFolder().getChildFile ("B2.rcp");
+    box->savePresetAs();
+
+    EXPECT_EQ (box->getText(), "B2");
+    EXPECT_EQ (box->getSelectedItemIndex(), listedPresets().indexOf ("B2.rcp"));
+    expectItemsMatchPresets();
+    pumpUntilLoaded (1);
+    EXPECT_NEAR (drive(), 0.8f, 1e-5f);
+    EXPECT_EQ (currentName(), "B2");
+    EXPECT_EQ (modifiedFlag(), juce::var (false));
+}
+
+TEST_F (PresetBoxTest, SaveUnderANameTakenInASubFolderSelectsTheSubFolderPreset)
+{
+    useThreePresets();
+    writePreset ("Drums/Kick.rcp", 0.3f);
+    setPresetProperties ("a", false);
+    openBox();
+
+    setParameter (ParameterIds::driveKnob, 0.9f);
+    dialogs.saveAnswer = presetFolder().getChildFile ("Kick.rcp");
+    box->savePresetAs();
+
+    EXPECT_EQ (box->getSelectedItemIndex(), 0);
+    pumpUntilLoaded (1);
+    EXPECT_NEAR (drive(), 0.3f, 1e-5f);
+}
+
+TEST_F (PresetBoxTest, CancelledSaveKeepsTheNameFlagAndFiles)
+{
+    useThreePresets();
+    setPresetProperties ("a", true);
+    openBox();
+    const auto filesBefore = presetFolder().findChildFiles (juce::File::findFilesAndDirectories, true);
+
+    box->savePresetAs();
+
+    EXPECT_EQ (dialogs.saveQuestions, 1);
+    EXPECT_EQ (currentName(), "a");
+    EXPECT_EQ (modifiedFlag(), juce::var (true));
+    EXPECT_EQ (box->getText(), "a*");
+    EXPECT_EQ (presetFolder().findChildFiles (juce::File::findFilesAndDirectories, true), filesBefore);
+    pumpMessages (100);
+    EXPECT_EQ (loads.count, 0);
+}
+
+TEST_F (PresetBoxTest, DeleteRemovesTheSelectedFileAndClearsTheNameButKeepsParameters)
+{
+    useThreePresets();
+    setPresetProperties ("b", false);
+    openBox();
+    const auto driveBefore = drive();
+
+    box->deleteSelectedPreset();
+
+    EXPECT_FALSE (presetFolder().getChildFile ("b.rcp").exists());
+    EXPECT_EQ (listedPresets(), juce::StringArray ({ "a.rcp", "c.rcp" }));
+    EXPECT_EQ (box->getText(), "");
+    EXPECT_EQ (box->getSelectedItemIndex(), -1);
+    EXPECT_EQ (currentName(), "");
+    EXPECT_EQ (modifiedFlag(), juce::var (false));
+    pumpMessages (100);
+    EXPECT_EQ (loads.count, 0);
+    EXPECT_EQ (drive(), driveBefore);
+}
+
+TEST_F (PresetBoxTest, DeleteWhileTheNameIsMarkedDoesNothing)
+{
+    useThreePresets();
+    setPresetProperties ("b", true);
+    openBox();
+
+    box->deleteSelectedPreset();
+
+    EXPECT_TRUE (presetFolder().getChildFile ("b.rcp").existsAsFile());
+    EXPECT_EQ (currentName(), "b");
+    EXPECT_EQ (modifiedFlag(), juce::var (true));
+}
+
+TEST_F (PresetBoxTest, ParameterChangesMarkThePresetModifiedOnlyWhileABoxExists)
+{
+    setParameter (ParameterIds::driveKnob, 0.4f);
+    parameters().copyState();
+    EXPECT_EQ (modifiedFlag(), juce::var (false));
+
+    openBox();
+    setParameter (ParameterIds::driveKnob, 0.6f);
+    EXPECT_TRUE (pumpUntil ([&] { return modifiedFlag() == juce::var (true); })) << "raised at the state's own flush";
+    EXPECT_EQ (box->getText(), "Default") << "the marker waits for the next rebuild";
+    box->updatePresetList();
+    EXPECT_EQ (box->getText(), "Default*");
+
+    box.reset();
+    setPresetProperties ("Default", false);
+    setParameter (ParameterIds::driveKnob, 0.7f);
+    parameters().copyState();
+    EXPECT_EQ (modifiedFlag(), juce::var (false));
+}
+
+// The load itself writes back values the parameters round to their steps
+// (here a "Drive" off its step), which must not count as a change by the user.
+TEST_F (PresetBoxTest, LoadingFromTheBoxKeepsTheFlagTheFileHolds)
+{
+    useThreePresets();
+    const auto b = presetFolder().getChildFile ("b.rcp");
+    auto tree = juce::ValueTree::readFromData (contentOf (b).getData(), contentOf (b).getSize());
+    tree.getChildWithProperty ("id", ParameterIds::driveKnob).setProperty ("value", 0.123456, nullptr);
+    juce::MemoryOutputStream offStep;
+    tree.writeToStream (offStep);
+    ASSERT_TRUE (b.replaceWithData (offStep.getData(), offStep.getDataSize()));
+    setPresetProperties ("a", false);
+    openBox();
+
+    box->selectNextPreset();
+    pumpUntilLoaded (1);
+    pumpMessages (700); // past the parameter state's slowest flush
+
+    EXPECT_EQ (currentName(), "b");
+    EXPECT_EQ (modifiedFlag(), juce::var (false));
+}
+
+TEST_F (PresetBoxTest, FollowsTheTreeAHostRestores)
+{
+    useThreePresets();
+    setPresetProperties ("a", false);
+    openBox();
+
+    const auto restoreHostState = [this] (const juce::String& name, bool modified)
+    {
+        auto tree = state().createCopy();
+        tree.setProperty ("Current_Selected_Preset", name, nullptr);
+        tree.setProperty ("Preset_Has_Been_Modified", modified, nullptr);
+        juce::MemoryOutputStream chunk;
+        tree.writeToStream (chunk);
+        processor->setStateInformation (chunk.getData(), static_cast<int> (chunk.getDataSize()));
+    };
+
+    restoreHostState ("a", true);
+    box->deleteSelectedPreset();
+    EXPECT_FALSE (presetFolder().getChildFile ("a.rcp").exists());
+    EXPECT_EQ (currentName(), "");
+    EXPECT_EQ (modifiedFlag(), juce::var (false));
+
+    restoreHostState ("Restored", true);
+    dialogs.saveAnswer = presetFolder().getChildFile ("Z.rcp");
+    box->savePresetAs();
+    EXPECT_EQ (box->getText(), "Z");
+    EXPECT_EQ (currentName(), "Z");
+}
+
+TEST_F (PresetBoxTest, PresetRemovedSinceTheListWasBuiltAsksForAFile)
+{
+    useThreePresets();
+    setPresetProperties ("a", false);
+    openBox();
+    ASSERT_TRUE (presetFolder().getChildFile ("b.rcp").deleteFile());
+
+    box->selectNextPreset();
+    EXPECT_TRUE (pumpUntil ([&] { return dialogs.openQuestions == 1; }));
+    EXPECT_EQ (loads.count, 0);
+}
+
+} // namespace

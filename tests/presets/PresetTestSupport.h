@@ -1,0 +1,172 @@
+#pragma once
+
+#include "presets/PresetBox.h"
+#include "processor/GuipluginAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace vellumor::test
+{
+
+// Points HOME, and with it the Documents folder, at a fresh temporary folder
+// for one test, so tests running side by side never share presets and a test
+// run by hand never touches the real home.
+class TemporaryHome
+{
+public:
+    TemporaryHome()
+        : previousHome (juce::SystemStats::getEnvironmentVariable ("HOME", {})),
+          folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getChildFile ("vellumor-home-" + juce::Uuid().toString()))
+    {
+        folder.createDirectory();
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~TemporaryHome()
+    {
+        setenv ("HOME", previousHome.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+
+    juce::File documents() const { return folder.getChildFile ("Documents"); }
+    juce::File presetFolder() const { return documents().getChildFile ("Brindlewick/Presets/Vellum"); }
+
+private:
+    const juce::String previousHome;
+    const juce::File folder;
+};
+
+// Counts the times the state tree is replaced: each accepted load is one.
+class LoadCounter : private juce::ValueTree::Listener
+{
+public:
+    explicit LoadCounter (juce::ValueTree& stateToWatch) : state (stateToWatch) { state.addListener (this); }
+    ~LoadCounter() override { state.removeListener (this); }
+
+    int count = 0;
+
+private:
+    void valueTreeRedirected (juce::ValueTree&) override { ++count; }
+
+    juce::ValueTree& state;
+};
+
+// Stands in for the user at the file dialogs: answers with scripted files
+// (the empty File cancels) and remembers what it was asked.
+struct ScriptedDialogs
+{
+    juce::File saveAnswer, openAnswer;
+    int saveQuestions = 0, openQuestions = 0;
+    juce::File suggestedFile, startFolder;
+    juce::String savePattern, openPattern;
+
+    PresetDialogs make()
+    {
+        return { [this] (const juce::File& suggested, const juce::String& pattern)
+                 {
+                     ++saveQuestions;
+                     suggestedFile = suggested;
+                     savePattern = pattern;
+                     return saveAnswer;
+                 },
+                 [this] (const juce::File& folder, const juce::String& pattern)
+                 {
+                     ++openQuestions;
+                     startFolder = folder;
+                     openPattern = pattern;
+                     return openAnswer;
+                 } };
+    }
+};
+
+inline void pumpMessages (int milliseconds = 50)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+// Runs the message loop until done() holds or the limit passes; returns done().
+template <typename Condition>
+bool pumpUntil (Condition done, int limitMilliseconds = 3000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (limitMilliseconds);
+    while (! done() && juce::Time::getMillisecondCounter() < end)
+        pumpMessages (10);
+    return done();
+}
+
+inline juce::MemoryBlock contentOf (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block;
+}
+
+// A processor in its own temporary home, with the dialogs scripted.
+class PresetTest : public testing::Test
+{
+protected:
+    TemporaryHome home;
+    std::unique_ptr<GuipluginAudioProcessor> processor = std::make_unique<GuipluginAudioProcessor>();
+    ScriptedDialogs dialogs;
+    LoadCounter loads { state() };
+
+    PresetTest() { manager().setDialogs (dialogs.make()); }
+
+    ProcessorPresetManager& manager() { return *processor->getPresetManager(); }
+    juce::AudioProcessorValueTreeState& parameters() { return *processor->getValueTreeState(); }
+    juce::ValueTree& state() { return processor->getValueTreeState()->state; }
+    juce::File presetFolder() const { return home.presetFolder(); }
+
+    juce::String currentName() { return state()["Current_Selected_Preset"].toString(); }
+    juce::var modifiedFlag() { return state()["Preset_Has_Been_Modified"]; }
+
+    void setPresetProperties (const juce::String& name, bool modified)
+    {
+        state().setProperty ("Current_Selected_Preset", name, nullptr);
+        state().setProperty ("Preset_Has_Been_Modified", modified, nullptr);
+    }
+
+    juce::MemoryBlock currentState()
+    {
+        juce::MemoryBlock block;
+        processor->getStateInformation (block);
+        return block;
+    }
+
+    void setParameter (const char* id, float value)
+    {
+        auto* parameter = parameters().getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    float valueOf (const char* id) { return parameters().getRawParameterValue (id)->load(); }
+
+    float drive() { return valueOf (ParameterIds::driveKnob); }
+
+    // Writes a preset through the manager's own save, with the given "Drive"
+    // that tells afterwards which file was loaded; the processor's parameters
+    // and preset properties are left as they were.
+    juce::File writePreset (const juce::String& relativePath, float driveValue)
+    {
+        const auto file = presetFolder().getChildFile (relativePath);
+        file.getParentDirectory().createDirectory();
+
+        const auto previousDrive = drive();
+        const auto previousName = currentName();
+        const auto previousFlag = static_cast<bool> (modifiedFlag());
+
+        setParameter (ParameterIds::driveKnob, driveValue);
+        parameters().copyState(); // the tree takes the parameter values now
+        manager().savePreset (nullptr, file);
+
+        setParameter (ParameterIds::driveKnob, previousDrive);
+        parameters().copyState();
+        setPresetProperties (previousName, previousFlag);
+        return file;
+    }
+};
+
+} // namespace vellumor::test

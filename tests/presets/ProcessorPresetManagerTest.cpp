@@ -1,0 +1,303 @@
+#include "PresetTestSupport.h"
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using namespace vellumor;
+using namespace vellumor::test;
+
+namespace
+{
+
+juce::ValueTree treeIn (const juce::MemoryBlock& bytes)
+{
+    return juce::ValueTree::readFromData (bytes.getData(), bytes.getSize());
+}
+
+class ProcessorPresetManagerTest : public PresetTest
+{
+};
+
+TEST_F (ProcessorPresetManagerTest, NewInstanceCreatesTheFolderAndWritesTheDefaultPresetFromItsState)
+{
+    const auto defaultPreset = presetFolder().getChildFile ("Default.rcp");
+    ASSERT_TRUE (defaultPreset.existsAsFile());
+    EXPECT_EQ (contentOf (defaultPreset), currentState());
+
+    const auto tree = treeIn (contentOf (defaultPreset));
+    EXPECT_EQ (tree.getType().toString(), "Vellum");
+    EXPECT_EQ (tree["Current_Selected_Preset"].toString(), "Default");
+    EXPECT_EQ (tree["Preset_Has_Been_Modified"], juce::var (false));
+
+    for (auto* parameter : processor->getParameters())
+    {
+        const auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
+        ASSERT_NE (withId, nullptr);
+        const auto child = tree.getChildWithProperty ("id", withId->getParameterID());
+        ASSERT_TRUE (child.isValid()) << withId->getParameterID();
+        EXPECT_FLOAT_EQ (static_cast<float> (child["value"]),
+                         parameters().getParameterRange (withId->getParameterID()).convertFrom0to1 (parameter->getDefaultValue()))
+            << withId->getParameterID();
+    }
+}
+
+TEST_F (ProcessorPresetManagerTest, NewInstanceStartsAsDefaultAndLeavesAChangedDefaultPresetAlone)
+{
+    const auto defaultPreset = presetFolder().getChildFile ("Default.rcp");
+    const char changedBytes[] = "the user's own default";
+    ASSERT_TRUE (defaultPreset.replaceWithData (changedBytes, sizeof (changedBytes)));
+    setPresetProperties ("Other", true);
+
+    auto second = std::make_unique<GuipluginAudioProcessor>();
+
+    EXPECT_EQ (contentOf (defaultPreset), juce::MemoryBlock (changedBytes, sizeof (changedBytes)));
+    const auto& secondState = second->getValueTreeState()->state;
+    EXPECT_EQ (secondState["Current_Selected_Preset"].toString(), "Default");
+    EXPECT_EQ (secondState["Preset_Has_Been_Modified"], juce::var (false));
+}
+
+TEST_F (ProcessorPresetManagerTest, AFolderNamedLikeTheDefaultPresetIsNeitherReplacedNorRemoved)
+{
+    const auto defaultPreset = presetFolder().getChildFile ("Default.rcp");
+    ASSERT_TRUE (defaultPreset.deleteFile());
+    ASSERT_TRUE (defaultPreset.createDirectory());
+
+    auto second = std::make_unique<GuipluginAudioProcessor>();
+
+    EXPECT_TRUE (defaultPreset.isDirectory());
+    EXPECT_EQ (presetFolder().findChildFiles (juce::File::findFiles, false).size(), 0);
+}
+
+#if ! JUCE_WINDOWS
+// Clearing "read-only" on a POSIX folder would make it writable by everyone.
+TEST_F (ProcessorPresetManagerTest, DocumentsFolderKeepsItsPermissions)
+{
+    const auto documents = home.documents().getFullPathName().toStdString();
+    ASSERT_EQ (chmod (documents.c_str(), 0755), 0);
+
+    auto second = std::make_unique<GuipluginAudioProcessor>();
+
+    struct stat info {};
+    ASSERT_EQ (stat (documents.c_str(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0755u);
+}
+#endif
+
+TEST_F (ProcessorPresetManagerTest, SaveRecordsTheFileNameAndWritesExactlyTheStateBytes)
+{
+    setParameter (ParameterIds::driveKnob, 0.5f);
+    parameters().copyState(); // let the tree take the new value now
+    setPresetProperties ("Old", true);
+
+    const auto file = presetFolder().getChildFile ("Punchy.rcp");
+    manager().savePreset (nullptr, file);
+
+    EXPECT_EQ (currentName(), "Punchy");
+    EXPECT_EQ (modifiedFlag(), juce::var (false));
+    EXPECT_EQ (contentOf (file), currentState());
+    EXPECT_EQ (dialogs.saveQuestions, 0);
+}
+
+TEST_F (ProcessorPresetManagerTest, SaveOverAnExistingPresetLeavesOnlyTheNewBytes)
+{
+    const auto file = presetFolder().getChildFile ("Old.rcp");
+    juce::MemoryBlock longerJunk (4096, true);
+    ASSERT_TRUE (file.replaceWithData (longerJunk.getData(), longerJunk.getSize()));
+
+    manager().savePreset (nullptr, file);
+
+    EXPECT_EQ (contentOf (file), currentState());
+    EXPECT_EQ (presetFolder().findChildFiles (juce::File::findFiles, false, "*.tmp").size(), 0);
+}
+
+#if JUCE_LINUX || JUCE_MAC
+// A file-size limit makes every write fail, even for a privileged user, so
+// the failed save can be shown on any machine.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit (rlim_t bytes)
+    {
+        getrlimit (RLIMIT_FSIZE, &previous);
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        rlimit limited = previous;
+        limited.rlim_cur = bytes;
+        setrlimit (RLIMIT_FSIZE, &limited);
+    }
+
+    ~FileSizeLimit()
+    {
+        setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit previous {};
+    void (*previousHandler) (int) = nullptr;
+};
+
+TEST_F (ProcessorPresetManagerTest, FailedSaveLeavesTheOldPresetIntact)
+{
+    const auto file = writePreset ("Keep.rcp", 0.25f);
+    const auto oldBytes = contentOf (file);
+    setParameter (ParameterIds::driveKnob, 0.75f);
+    parameters().copyState();
+
+    {
+        const FileSizeLimit limit (8);
+        manager().savePreset (nullptr, file);
+    }
+
+    EXPECT_EQ (contentOf (file), oldBytes);
+    EXPECT_EQ (presetFolder().findChildFiles (juce::File::findFiles, false, "*.tmp").size(), 0);
+}
+#endif
+
+TEST_F (ProcessorPresetManagerTest, SaveDialogSuggestsTheFirstFreeNewPresetName)
+{
+    struct Case
+    {
+        juce::StringArray existing;
+        const char* suggested;
+    };
+    const Case cases[] = {
+        { {}, "New Preset.rcp" },
+        { { "New Preset.rcp" }, "New Preset(2).rcp" },
+        { { "New Preset.rcp", "New Preset(2).rcp" }, "New Preset(3).rcp" },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        for (const auto& name : testCase.existing)
+            writePreset (name, 0.5f);
+
+        manager().savePreset (nullptr, juce::File());
+
+        EXPECT_EQ (dialogs.suggestedFile, presetFolder().getChildFile (testCase.suggested));
+        EXPECT_EQ (dialogs.savePattern, "*.rcp");
+    }
+}
+
+TEST_F (ProcessorPresetManagerTest, CancelledSaveDialogLeavesStateAndFolderUntouched)
+{
+    setPresetProperties ("Mine", true);
+    const auto stateBefore = currentState();
+    const auto filesBefore = presetFolder().findChildFiles (juce::File::findFilesAndDirectories, true);
+
+    manager().savePreset (nullptr, juce::File());
+
+    EXPECT_EQ (dialogs.saveQuestions, 1);
+    EXPECT_EQ (currentState(), stateBefore);
+    EXPECT_EQ (presetFolder().findChildFiles (juce::File::findFilesAndDirectories, true), filesBefore);
+}
+
+TEST_F (ProcessorPresetManagerTest, ConfirmedSaveDialogWritesTheChosenFileAnywhereWithAnyExtension)
+{
+    const auto elsewhere = home.documents().getChildFile ("Elsewhere/plain.preset.bak");
+    ASSERT_TRUE (elsewhere.getParentDirectory().createDirectory());
+    dialogs.saveAnswer = elsewhere;
+
+    manager().savePreset (nullptr, juce::File());
+
+    EXPECT_EQ (currentName(), "plain.preset");
+    EXPECT_EQ (contentOf (elsewhere), currentState());
+}
+
+TEST_F (ProcessorPresetManagerTest, SavedPresetLoadsBackWithItsValuesAndName)
+{
+    setParameter (ParameterIds::driveKnob, 0.5f);
+    setParameter (ParameterIds::RatioKnob, 1.0f);
+    parameters().copyState();
+    const auto file = presetFolder().getChildFile ("Punchy.rcp");
+    manager().savePreset (nullptr, file);
+
+    setParameter (ParameterIds::driveKnob, 0.2f);
+    setParameter (ParameterIds::RatioKnob, 4.0f);
+    setPresetProperties ("Other", true);
+
+    manager().loadPreset (file, nullptr);
+
+    EXPECT_NEAR (drive(), 0.5f, 1e-5f);
+    EXPECT_EQ (valueOf (ParameterIds::RatioKnob), 1.0f);
+    EXPECT_EQ (currentName(), "Punchy");
+    EXPECT_EQ (modifiedFlag(), juce::var (false));
+    EXPECT_EQ (dialogs.openQuestions, 0);
+}
+
+TEST_F (ProcessorPresetManagerTest, RenamedPresetLoadsTheNameStoredInside)
+{
+    const auto original = writePreset ("Before.rcp", 0.3f);
+    const auto renamed = presetFolder().getChildFile ("After.rcp");
+    ASSERT_TRUE (original.moveFileTo (renamed));
+
+    manager().loadPreset (renamed, nullptr);
+
+    EXPECT_EQ (currentName(), "Before");
+    EXPECT_NEAR (drive(), 0.3f, 1e-5f);
+}
+
+TEST_F (ProcessorPresetManagerTest, HostChunksAndPresetFilesAreInterchangeable)
+{
+    setParameter (ParameterIds::driveKnob, 0.6f);
+    parameters().copyState();
+    const auto hostChunk = currentState();
+    const auto chunkFile = presetFolder().getChildFile ("FromHost.rcp");
+    ASSERT_TRUE (chunkFile.replaceWithData (hostChunk.getData(), hostChunk.getSize()));
+
+    const auto presetFile = writePreset ("ForHost.rcp", 0.4f);
+
+    auto other = std::make_unique<GuipluginAudioProcessor>();
+    other->getPresetManager()->loadPreset (chunkFile, nullptr);
+    EXPECT_NEAR (other->getValueTreeState()->getRawParameterValue (ParameterIds::driveKnob)->load(), 0.6f, 1e-5f);
+
+    const auto presetBytes = contentOf (presetFile);
+    processor->setStateInformation (presetBytes.getData(), static_cast<int> (presetBytes.getSize()));
+    EXPECT_NEAR (drive(), 0.4f, 1e-5f);
+    EXPECT_EQ (currentName(), "ForHost");
+}
+
+TEST_F (ProcessorPresetManagerTest, LoadsThatAreNoPresetChangeNothing)
+{
+    const auto valid = contentOf (writePreset ("Valid.rcp", 0.9f));
+
+    const auto empty = presetFolder().getChildFile ("Empty.rcp");
+    ASSERT_TRUE (empty.create());
+    const auto corrupt = presetFolder().getChildFile ("Corrupt.rcp");
+    const char junk[] = "\x7fnot a value tree at all";
+    ASSERT_TRUE (corrupt.replaceWithData (junk, sizeof (junk)));
+    const auto truncated = presetFolder().getChildFile ("Truncated.rcp");
+    ASSERT_TRUE (truncated.replaceWithData (valid.getData(), valid.getSize() / 2));
+    const auto folder = presetFolder().getChildFile ("Folder.rcp");
+    ASSERT_TRUE (folder.createDirectory());
+
+    setPresetProperties ("Mine", true);
+    const auto stateBefore = currentState();
+
+    for (const auto& file : { empty, corrupt, truncated, folder })
+    {
+        manager().loadPreset (file, nullptr);
+        EXPECT_EQ (currentState(), stateBefore) << file.getFileName();
+    }
+    EXPECT_EQ (loads.count, 0);
+    EXPECT_EQ (dialogs.openQuestions, 0);
+}
+
+TEST_F (ProcessorPresetManagerTest, MissingFileAsksWhichPresetToOpen)
+{
+    const auto chosen = writePreset ("Chosen.rcp", 0.7f);
+    const auto missing = presetFolder().getChildFile ("Gone.rcp");
+
+    manager().loadPreset (missing, nullptr);
+    EXPECT_EQ (dialogs.openQuestions, 1);
+    EXPECT_EQ (dialogs.startFolder, presetFolder());
+    EXPECT_EQ (dialogs.openPattern, "*.rcp");
+    EXPECT_EQ (loads.count, 0) << "a cancelled open dialog loads nothing";
+
+    dialogs.openAnswer = chosen;
+    manager().loadPreset (missing, nullptr);
+    EXPECT_EQ (loads.count, 1);
+    EXPECT_NEAR (drive(), 0.7f, 1e-5f);
+}
+
+} // namespace

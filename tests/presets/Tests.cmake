@@ -1,0 +1,3 @@
+list(APPEND vellumor_test_sources
+    ${CMAKE_CURRENT_LIST_DIR}/ProcessorPresetManagerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PresetBoxTest.cpp)
