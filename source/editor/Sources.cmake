@@ -1,4 +1,5 @@
 list(APPEND vellumor_sources
+    ${CMAKE_CURRENT_LIST_DIR}/GuipluginAudioProcessorEditor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EmbeddedArtwork.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FilmStripComponent.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MeterComponent.cpp

@@ -1,6 +1,7 @@
 #include "GuipluginAudioProcessor.h"
 
 #include "GainReductionCurve.h"
+#include "editor/GuipluginAudioProcessorEditor.h"
 #include "ModelTexts.h"
 
 #include <cmath>
@@ -679,7 +680,7 @@ bool GuipluginAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* GuipluginAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new GuipluginAudioProcessorEditor (*this);
 }
 
 bool GuipluginAudioProcessor::hasEditor() const { return true; }

@@ -14,10 +14,7 @@ file(GLOB vellumor_model_texts CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/resource
 list(SORT vellumor_model_texts)
 list(LENGTH vellumor_model_texts vellumor_model_text_count)
 if(vellumor_model_text_count EQUAL 36)
-    juce_add_binary_data(VellumorModelTexts
-        HEADER_NAME ModelTextData.h
-        NAMESPACE ModelTextData
-        SOURCES ${vellumor_model_texts})
+    vellumor_add_binary_data(VellumorModelTexts ModelTextData ${vellumor_model_texts})
     target_link_libraries(Vellumor PRIVATE VellumorModelTexts)
     target_compile_definitions(Vellumor PRIVATE VELLUMOR_HAS_MODEL_TEXTS=1)
 elseif(vellumor_model_text_count EQUAL 0)

@@ -6,3 +6,5 @@ list(APPEND vellumor_test_sources
     ${CMAKE_CURRENT_LIST_DIR}/FadeinPopupSliderTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresetLookAndFeelTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TooltipLookTest.cpp)
+list(APPEND vellumor_test_sources
+    ${CMAKE_CURRENT_LIST_DIR}/EditorWindowTest.cpp)

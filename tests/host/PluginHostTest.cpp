@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -111,6 +112,23 @@ protected:
     {
         juce::MidiBuffer midi;
         instance.processBlock (buffer, midi);
+    }
+
+    // Runs a whole signal through the plug-in block by block.
+    juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input)
+    {
+        exchangeValues (instance);
+        instance.prepareToPlay (sampleRate, blockSize);
+        // The host learns the latency through the message loop.
+        pumpMessages();
+        juce::AudioBuffer<float> output (input);
+        for (int start = 0; start < output.getNumSamples(); start += blockSize)
+        {
+            const int n = std::min (blockSize, output.getNumSamples() - start);
+            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, n);
+            processOneBlock (instance, block);
+        }
+        return output;
     }
 
     // Lets parameter changes reach the plug-in, and its values reach the host.
@@ -252,6 +270,83 @@ TEST_P (PluginHost, RestoresItsState)
         EXPECT_NEAR (findParameter (*target, expected.name)->getValue(), normalisedOnStep (expected, changed[i]), 1.0e-4)
             << expected.name;
     }
+}
+
+namespace
+{
+
+// A drum-like thump every 250 ms (a decaying 110 Hz burst with a little
+// noise, up to -4 dBFS) over sustained tones whose level changes every
+// second (-30, -20, -12 dBFS); the same on both channels.
+juce::AudioBuffer<float> programSignal (double rate, double seconds)
+{
+    const auto length = static_cast<int> (rate * seconds);
+    juce::AudioBuffer<float> signal (2, length);
+    juce::Random random (3);
+    for (int i = 0; i < length; ++i)
+    {
+        const double t = i / rate;
+        const double toneLevel = std::array<double, 3> { 0.03, 0.1, 0.25 }[static_cast<size_t> (t) % 3];
+        const double tone = toneLevel * (std::sin (juce::MathConstants<double>::twoPi * 220.0 * t)
+                                         + 0.5 * std::sin (juce::MathConstants<double>::twoPi * 660.0 * t));
+        const double sinceHit = std::fmod (t, 0.25);
+        const double hit = std::exp (-sinceHit / 0.03)
+                           * (0.6 * std::sin (juce::MathConstants<double>::twoPi * 110.0 * sinceHit)
+                              + 0.05 * (2.0 * random.nextDouble() - 1.0));
+        for (int c = 0; c < 2; ++c)
+            signal.setSample (c, i, static_cast<float> (tone + hit));
+    }
+    return signal;
+}
+
+double crestFactorDb (const float* samples, int count)
+{
+    double peak = 0.0, sumOfSquares = 0.0;
+    for (int i = 0; i < count; ++i)
+    {
+        peak = std::max (peak, std::abs (double (samples[i])));
+        sumOfSquares += double (samples[i]) * samples[i];
+    }
+    return 20.0 * std::log10 (peak / std::sqrt (sumOfSquares / count));
+}
+
+} // namespace
+
+TEST_P (PluginHost, CompressesAProgramSignalAtFullDrive)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    // Full Drive with the fastest attack and release.
+    findParameter (*instance, "Drive")->setValueNotifyingHost (1.0f);
+    findParameter (*instance, "Ratio")->setValueNotifyingHost (0.0f);
+    findParameter (*instance, "Decay Time")->setValueNotifyingHost (0.0f);
+    const auto input = programSignal (sampleRate, 5.0);
+    const auto output = render (*instance, input);
+
+    // Past the start-up fade and the gain ramps.
+    const int settled = static_cast<int> (sampleRate);
+    const int count = input.getNumSamples() - settled;
+    for (int i = 0; i < output.getNumSamples(); ++i)
+        ASSERT_TRUE (std::isfinite (output.getSample (0, i)));
+    const double crestIn = crestFactorDb (input.getReadPointer (0, settled), count);
+    const double crestOut = crestFactorDb (output.getReadPointer (0, settled), count);
+    EXPECT_LT (crestOut, crestIn - 1.0) << "input " << crestIn << " dB, output " << crestOut << " dB";
+}
+
+TEST_P (PluginHost, AtZeroMixPassesTheInputDelayedByTheReportedLatency)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    findParameter (*instance, "Dry Mix")->setValueNotifyingHost (0.0f);
+    findParameter (*instance, "Output Adj")->setValueNotifyingHost (0.75f); // +6 dB
+    const auto input = programSignal (sampleRate, 2.0);
+    const auto output = render (*instance, input);
+    const int latency = instance->getLatencySamples();
+    EXPECT_GT (latency, 0);
+
+    const float trim = juce::Decibels::decibelsToGain (6.0f);
+    for (int i = static_cast<int> (sampleRate / 2); i < input.getNumSamples(); ++i)
+        ASSERT_NEAR (output.getSample (1, i), trim * input.getSample (1, i - latency), 1.0e-5f) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, PluginHost, ::testing::ValuesIn (formats),
