@@ -74,9 +74,7 @@ TEST_P (ProcessorGoals, GainReductionFollowsTheReference)
 {
     const auto reference = referenceRunner (calibrateReference (setting()));
     const auto levels = staticCurveLevelsDb();
-    // At 100 Hz the chain costs the slow-attack, fast-release settings up to
-    // 1.15 dB of reduction (the models alone: 0.2 dB); see the sound README.
-    const std::pair<double, double> tolerances[] = { { 1000.0, 0.25 }, { 100.0, 1.25 }, { 10000.0, 1.0 } };
+    const std::pair<double, double> tolerances[] = { { 1000.0, 0.25 }, { 100.0, 1.0 }, { 10000.0, 1.0 } };
     for (const auto& [frequency, toleranceDb] : tolerances)
     {
         const auto processed = relativeTo (measureStaticGains (processorRunner (setting()), frequency, levels));
@@ -112,8 +110,7 @@ TEST_P (ProcessorGoals, SineStaysCleanWithoutDc)
     {
         const auto distortion = measureDistortion (processorRunner (setting()), level);
         EXPECT_LT (distortion.thd, 0.0005) << level << " dBFS";
-        // The 2x resampling makes positive and negative peaks differ a little,
-        // which leaves a DC near -95 dBFS; the models alone stay below 1e-5.
+        // The resampled chain leaves a DC near -90 dBFS; the models alone stay below 1e-5.
         EXPECT_LT (std::abs (distortion.dc), 1e-4) << level << " dBFS";
     }
 }
