@@ -349,13 +349,39 @@ TEST_P (PluginHost, AtZeroMixPassesTheInputDelayedByTheReportedLatency)
         ASSERT_NEAR (output.getSample (1, i), trim * input.getSample (1, i - latency), 1.0e-5f) << i;
 }
 
+// Run under a display: ctest does so through xvfb-run.
+TEST_P (PluginHost, OpensItsEditorInAWindow)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs a display";
+
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    for (int opening = 0; opening < 2; ++opening)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+        pumpMessages();
+        EXPECT_TRUE (editor->isShowing());
+        EXPECT_EQ (editor->getWidth(), 1058);
+        EXPECT_EQ (editor->getHeight(), 340);
+        editor.reset();
+        pumpMessages();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, PluginHost, ::testing::ValuesIn (formats),
                           [] (const ::testing::TestParamInfo<Format>& formatInfo) { return std::string (formatInfo.param.name); });
 
 } // namespace
 
+void ignoreXErrors();
+
 int main (int argc, char** argv)
 {
+    ignoreXErrors();
     juce::ScopedJuceInitialiser_GUI framework;
     ::testing::InitGoogleTest (&argc, argv);
     return RUN_ALL_TESTS();

@@ -9,14 +9,8 @@
 set -euo pipefail
 
 # JACK keeps a machine-wide registry of its servers in /dev/shm and refuses
-# to start once stale entries fill it. As root, run in a mount namespace of
-# our own with fresh /dev/shm and /tmp, so that no other JACK user can
-# disturb the run, nor this run them.
-if [ "$(id -u)" -eq 0 ] && [ -z "${VELLUMOR_JACK_ISOLATED:-}" ]; then
-  export VELLUMOR_JACK_ISOLATED=1
-  exec unshare --mount --propagation private \
-    sh -c 'mount -t tmpfs vellumor-shm /dev/shm && mount -t tmpfs vellumor-tmp /tmp && exec "$0" "$@"' "$0" "$@"
-fi
+# to start once stale entries fill it: run apart from the rest of the machine.
+[ -n "${VELLUMOR_ISOLATED:-}" ] || exec "$(dirname "$0")/../../scripts/run-isolated.sh" "$0" "$@"
 
 lv2_folder=$1
 plugin_uri=$2
