@@ -22,16 +22,5 @@ foreach(picture
 endforeach()
 list(APPEND vellumor_artwork_files "${vellumor_resources_dir}/fonts/Manrope-SemiBold.ttf")
 
-juce_add_binary_data(VellumorArtwork
-    HEADER_NAME VellumorArtwork.h
-    NAMESPACE VellumorArtwork
-    SOURCES ${vellumor_artwork_files})
-
-# The framework's rule reruns only when the list of files changes; make it
-# follow the files' contents as well.
-add_custom_command(OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_VellumorArtwork/JuceLibraryCode/BinaryData1.cpp"
-    APPEND DEPENDS ${vellumor_artwork_files})
-
-# The plug-in is a shared module, so its embedded data must be position independent.
-set_target_properties(VellumorArtwork PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
+vellumor_add_binary_data(VellumorArtwork VellumorArtwork ${vellumor_artwork_files})
 target_link_libraries(Vellumor PUBLIC VellumorArtwork)
