@@ -24,6 +24,11 @@ if(VELLUMOR_SANITIZERS)
     add_compile_options(-fsanitize=${VELLUMOR_SANITIZERS} -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_link_options(-fsanitize=${VELLUMOR_SANITIZERS})
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+        # The framework's bundled LV2 host libraries (serd, sord, lilv; C
+        # compiled as C++, used by the host tests) call their callbacks
+        # through pointers of a generic type, which clang's function check
+        # reports on every plug-in scan.
+        add_compile_options(-fno-sanitize=function)
         # The plug-in modules are linked with --no-undefined and clang gives a
         # shared library no sanitizer runtime of its own: every target uses
         # the shared runtime instead (gcc does so by default).

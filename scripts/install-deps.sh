@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
+  clang libclang-rt-14-dev
   juce-modules-source nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libasound2-dev libjack-jackd2-dev libfreetype6-dev libfontconfig1-dev

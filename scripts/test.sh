@@ -1,13 +1,35 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds everything with the tests and runs the
-# whole test suite through ctest.
+# whole test suite through ctest; then runs the same tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target for a
+# bounded time (VELLUMOR_FUZZ_SECONDS, 60 by default; 0 skips fuzzing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/install-deps.sh
+jobs="$(nproc)"
 
+echo "== Release build and tests"
 build=build/test
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELLUMOR_BUILD_TESTS=ON -DVELLUMOR_WARNINGS_AS_ERRORS=ON
-cmake --build "$build" --parallel "$(nproc)"
-cd "$build"
-ctest --output-on-failure --parallel "$(nproc)"
+cmake --build "$build" --parallel "$jobs"
+(cd "$build" && ctest --output-on-failure --parallel "$jobs")
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build, tests and fuzz targets"
+# clang for libFuzzer; -O1 keeps the instrumented build and its tests quick.
+# Warnings are held to errors by the gcc build above.
+asan=build/asan
+cmake -S . -B "$asan" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
+  -DVELLUMOR_SANITIZERS=address,undefined -DVELLUMOR_BUILD_FUZZERS=ON
+cmake --build "$asan" --parallel "$jobs"
+# The jalv runs stay with the Release build: jalv is not instrumented, and the
+# framework's LV2 wrapper reads the 8-byte event headers jalv hands it at
+# 4-byte-aligned addresses, which the alignment check reports.
+(cd "$asan" && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure --parallel "$jobs" -E '^Jalv\.')
+
+seconds="${VELLUMOR_FUZZ_SECONDS:-60}"
+if [ "$seconds" -gt 0 ]; then
+  echo "== Fuzzing, ${seconds} s per target"
+  ./fuzz/run.sh "$asan" "$seconds"
+fi

@@ -41,9 +41,11 @@ void noteAllocation() noexcept
 
 namespace
 {
-// The sanitizer owns the heap; it reports every allocation to a hook.
+// The sanitizer owns the heap; it reports every allocation to a hook (it
+// takes the pair only with both hooks given).
 void onSanitizerAllocation (const volatile void*, std::size_t) { noteAllocation(); }
-const int allocationHookInstalled = __sanitizer_install_malloc_and_free_hooks (onSanitizerAllocation, nullptr);
+void onSanitizerRelease (const volatile void*) {}
+const int allocationHookInstalled = __sanitizer_install_malloc_and_free_hooks (onSanitizerAllocation, onSanitizerRelease);
 } // namespace
 #else
 // The framework's audio buffers allocate with malloc rather than operator new,
