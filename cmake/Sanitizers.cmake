@@ -30,12 +30,23 @@ if(VELLUMOR_SANITIZERS)
         # reports on every plug-in scan.
         add_compile_options(-fno-sanitize=function)
         # The plug-in modules are linked with --no-undefined and clang gives a
-        # shared library no sanitizer runtime of its own: every target uses
-        # the shared runtime instead (gcc does so by default).
+        # shared library no sanitizer runtime of its own, so they take the
+        # shared runtime (gcc does so by default). With AddressSanitizer the
+        # programs take it too, as the host tests load the modules; the
+        # shared ThreadSanitizer runtime cannot start after the C++ library,
+        # so under ThreadSanitizer the programs keep the static one.
         execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.asan-x86_64.so
                         OUTPUT_VARIABLE clang_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
         get_filename_component(clang_runtime_dir "${clang_runtime}" DIRECTORY)
-        add_link_options(-shared-libsan "-Wl,-rpath,${clang_runtime_dir}")
+        if(VELLUMOR_SANITIZERS MATCHES "thread")
+            set(shared_runtime_targets $<STREQUAL:$<TARGET_PROPERTY:TYPE>,MODULE_LIBRARY>)
+            # The static runtime brings its own operator new and delete, which
+            # the allocation-counting tests replace as well: the runtime's stay.
+            add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-Wl,--allow-multiple-definition>")
+        else()
+            set(shared_runtime_targets 1)
+        endif()
+        add_link_options("$<${shared_runtime_targets}:-shared-libsan;-Wl,-rpath,${clang_runtime_dir}>")
     endif()
 endif()
 

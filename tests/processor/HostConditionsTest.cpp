@@ -28,11 +28,17 @@ void noteAllocation() noexcept
 }
 } // namespace
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_ADDRESS__)
  #define VELLUMOR_SANITIZER_HEAP 1
+#elif defined(__SANITIZE_THREAD__)
+ #define VELLUMOR_SANITIZER_HEAP 1
+ #define VELLUMOR_THREAD_SANITIZER 1
 #elif defined(__has_feature)
- #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+ #if __has_feature(address_sanitizer)
   #define VELLUMOR_SANITIZER_HEAP 1
+ #elif __has_feature(thread_sanitizer)
+  #define VELLUMOR_SANITIZER_HEAP 1
+  #define VELLUMOR_THREAD_SANITIZER 1
  #endif
 #endif
 
@@ -177,7 +183,10 @@ TEST (AllocationCounter, SeesTheFrameworksBuffersAndOperatorNew)
 {
     // Guards the tests below against a counter that counts nothing.
     EXPECT_GT (allocationsDuring ([] { juce::AudioBuffer<float> buffer (2, 1000); buffer.clear(); }), 0);
+#if ! VELLUMOR_THREAD_SANITIZER
+    // ThreadSanitizer's operator new reports to no hook: there only malloc is seen.
     EXPECT_GT (allocationsDuring ([] { std::vector<float> samples (1000, 1.0f); }), 0);
+#endif
 }
 
 // Hosts may send more samples than they announced; the oversamplers and the
