@@ -484,7 +484,7 @@ TEST (HostConditions, StateWithNotANumberParameterKeepsTheAudioFinite)
 
 // Corrupt state data whose counts promise more than the data hold: the
 // framework's reader would reserve or loop over what the counts say.
-TEST (HostConditions, StateWithImpossibleCountsIsIgnoredQuickly)
+TEST (HostConditions, StateWithImpossibleCountsIsIgnored)
 {
     ProcessorHarness h (44100.0, 512);
     h.set (ParameterIds::driveKnob, 0.5f);
