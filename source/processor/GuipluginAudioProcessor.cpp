@@ -305,9 +305,11 @@ void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     for (auto& meter : blockMeters)
         meter.prepare (static_cast<float> (sampleRate), static_cast<float> (samplesPerBlock), 300);
 
+    // The wet share ramps like the dry share: a step in "Dry Mix" would
+    // otherwise step the processed signal's level within one sample.
     const std::pair<juce::dsp::Gain<float>*, double> rampedGains[] = {
-        { &inputTrimGain, 0.1 }, { &driveGain, 0.1 },  { &outputTrimGain, 0.1 },
-        { &dryGain, 0.1 },       { &outputGain, 0.3 }, { &makeupGain, 0.1 },
+        { &inputTrimGain, 0.1 }, { &driveGain, 0.1 },  { &outputTrimGain, 0.1 }, { &dryGain, 0.1 },
+        { &wetGain, 0.1 },       { &outputGain, 0.3 }, { &makeupGain, 0.1 },
     };
     for (const auto& [gain, rampSeconds] : rampedGains)
     {
@@ -327,8 +329,11 @@ void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     preLowPass.reset();
     preHighPass.reset();
 
-    latencySamples = static_cast<int> (runningPathLatency (sampleRate, isOn (parameterValues[ultraIndex]->load())));
+    runningUltra = isOn (parameterValues[ultraIndex]->load());
+    runningVoicing = pendingVoicing = voicingFor (parameterValues[ratioIndex]->load(), parameterValues[decayIndex]->load(), runningUltra);
+    latencySamples = static_cast<int> (runningPathLatency (sampleRate, runningUltra));
     setLatencySamples (latencySamples);
+    dryDelaySamples = static_cast<float> (latencySamples);
 
     inputRmsWindow.prepare (sampleRate);
     outputRmsWindow.prepare (sampleRate);
@@ -355,7 +360,6 @@ struct GuipluginAudioProcessor::BlockSettings
     bool power, ultra, autoGainOn;
     float outputDb;
     float inputLinear;
-    Voicing voicing;
 };
 
 void GuipluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -404,7 +408,6 @@ void GuipluginAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& bu
 
     settings.inputLinear = juce::Decibels::decibelsToGain (settings.inputTrimDb);
     gainReductionExponent = static_cast<float> ((static_cast<double> (settings.drive) * 3.3 + settings.inputLinear) * 0.2);
-    settings.voicing = voicingFor (settings.ratio, settings.decay, settings.ultra);
     settings.outputDb = settings.autoGainOn ? outputKnob : outputKnob + 0.5f;
 
     updateVoicingFilters (settings);
@@ -423,8 +426,7 @@ void GuipluginAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& bu
     checkModelChange (settings);
 
     dryBuffer.makeCopyOf (buffer, true);
-    latencySamples = static_cast<int> (runningPathLatency (settings.sampleRate, settings.ultra));
-    dryDelay.setDelay (static_cast<float> (latencySamples));
+    latencySamples = static_cast<int> (runningPathLatency (settings.sampleRate, runningUltra));
     if (latencySamples != getLatencySamples())
         setLatencySamples (latencySamples);
 
@@ -458,11 +460,11 @@ void GuipluginAudioProcessor::updateVoicingFilters (const BlockSettings& setting
 {
     using Make = juce::dsp::IIR::ArrayCoefficients<float>;
     const auto rate = settings.sampleRate;
-    if (rate <= 48000.0 || settings.ultra)
+    if (rate <= 48000.0 || runningUltra)
         *lowBandFilter.state = Make::makePeakFilter (rate, 62.8151f, 0.488f, 1.2957f);
     else
         *lowBandFilter.state = Make::makeLowShelf (rate, 62.8151f, 0.488f, 1.35f);
-    *highShelfFilter.state = Make::makeHighShelf (rate, 7986.83f, settings.voicing.highShelfQ, settings.voicing.highShelfGain);
+    *highShelfFilter.state = Make::makeHighShelf (rate, 7986.83f, runningVoicing.highShelfQ, runningVoicing.highShelfGain);
 }
 
 void GuipluginAudioProcessor::publishRestValues() noexcept
@@ -501,6 +503,7 @@ void GuipluginAudioProcessor::checkModelChange (const BlockSettings& settings) n
         return;
 
     pendingModels = { &modelsLeft[slot], &modelsRight[slot] };
+    pendingVoicing = voicingFor (settings.ratio, settings.decay, settings.ultra);
     modelSwitchCountdown.store (12);
     modelReady = true;
 }
@@ -548,7 +551,7 @@ void GuipluginAudioProcessor::runModels (juce::AudioBuffer<float>& buffer, const
         return;
     }
 
-    auto& oversampler = settings.ultra ? *oversampler4x : *oversampler2x;
+    auto& oversampler = runningUltra ? *oversampler4x : *oversampler2x;
     runModelsOn (oversampler.processSamplesUp (block), settings);
     oversampler.processSamplesDown (block);
 }
@@ -599,25 +602,33 @@ void GuipluginAudioProcessor::applySwitchAction (int count, juce::AudioBuffer<fl
 
     if (count >= 9)
     {
-        // 12 to 9: fade the running pair out in quarters.
-        const float from = static_cast<float> (count - 8) * 0.25f;
-        ramp (from, from - 0.25f);
+        // 12 to 9: fade the running pair out in quarters. A restart while the
+        // output is already lower fades on from where it stands: jumping back
+        // to full level would click.
+        const float from = std::min (static_cast<float> (count - 8) * 0.25f, switchLevel);
+        const float to = std::min (from, static_cast<float> (count - 9) * 0.25f);
+        ramp (from, to);
+        switchLevel = to;
     }
     else if (count >= 5)
     {
         if (count == 8)
         {
             currentModels = pendingModels;
+            runningUltra = lastUltra;
+            runningVoicing = pendingVoicing;
             highPassFilter.reset();
             modelConditioned = currentModels[0] != nullptr && currentModels[0]->getInputSize() > 1;
         }
         buffer.clear();
+        switchLevel = 0.0f;
     }
     else
     {
         // 4 to 1: fade the new pair in.
         const float from = static_cast<float> (4 - count) * 0.25f;
         ramp (from, from + 0.25f);
+        switchLevel = from + 0.25f;
     }
 }
 
@@ -629,7 +640,7 @@ void GuipluginAudioProcessor::setGainTargets (const BlockSettings& settings) noe
 
     if (settings.autoGainOn)
     {
-        const float makeupDb = 1.2f * autoGain.getValueDb() + settings.voicing.makeupOffsetDb
+        const float makeupDb = 1.2f * autoGain.getValueDb() + runningVoicing.makeupOffsetDb
                                - Decibels::gainToDecibels (std::pow (settings.drive, 0.9f));
         makeupGain.setGainLinear (Decibels::decibelsToGain (makeupDb));
     }
@@ -647,7 +658,7 @@ void GuipluginAudioProcessor::mixWithDry (juce::AudioBuffer<float>& buffer) noex
 {
     juce::dsp::AudioBlock<float> dryBlock (dryBuffer);
     juce::dsp::ProcessContextReplacing<float> dryContext (dryBlock);
-    dryDelay.process (dryContext);
+    delayDryPath();
 
     juce::dsp::AudioBlock<float> wetBlock (buffer);
     juce::dsp::ProcessContextReplacing<float> wetContext (wetBlock);
@@ -660,6 +671,27 @@ void GuipluginAudioProcessor::mixWithDry (juce::AudioBuffer<float>& buffer) noex
         buffer.addFrom (channel, 0, dryBuffer, channel, 0, buffer.getNumSamples());
 
     outputTrimGain.process (wetContext);
+}
+
+// The dry path follows a change of latency by gliding its delay there: a
+// jump of the delay would cut the dry waveform.
+void GuipluginAudioProcessor::delayDryPath() noexcept
+{
+    constexpr float glidePerSample = 1.0f / 16.0f;
+    const auto target = static_cast<float> (latencySamples);
+    float delay = dryDelaySamples;
+    for (int channel = 0; channel < dryBuffer.getNumChannels(); ++channel)
+    {
+        delay = dryDelaySamples;
+        auto* samples = dryBuffer.getWritePointer (channel);
+        for (int i = 0; i < dryBuffer.getNumSamples(); ++i)
+        {
+            delay = target > delay ? std::min (target, delay + glidePerSample) : std::max (target, delay - glidePerSample);
+            dryDelay.pushSample (channel, samples[i]);
+            samples[i] = dryDelay.popSample (channel, delay);
+        }
+    }
+    dryDelaySamples = delay;
 }
 
 void GuipluginAudioProcessor::updateOutputLevels (const juce::AudioBuffer<float>& buffer) noexcept

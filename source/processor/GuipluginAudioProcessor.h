@@ -88,6 +88,7 @@ private:
     void applySwitchAction (int count, juce::AudioBuffer<float>& buffer) noexcept;
     void setGainTargets (const BlockSettings& settings) noexcept;
     void mixWithDry (juce::AudioBuffer<float>& buffer) noexcept;
+    void delayDryPath() noexcept;
     void updateOutputLevels (const juce::AudioBuffer<float>& buffer) noexcept;
 
     using IirFilter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
@@ -119,7 +120,16 @@ private:
     juce::dsp::Gain<float> outputGain;
     juce::dsp::Gain<float> makeupGain;
     bool modelChangePending = true;
+    // The switch sequence's gain at the end of the last block.
+    float switchLevel = 1.0f;
     bool lastUltra = false;
+    // The oversampling and voicing that go with the running model pair. A
+    // change of Ratio, Decay Time or Ultra takes effect at the swap, in
+    // silence: switching oversamplers (and the dry delay with them) or filter
+    // coefficients at full level would click.
+    bool runningUltra = false;
+    Voicing runningVoicing {};
+    Voicing pendingVoicing {};
     int lastDecay = 0;
     int lastRatio = 0;
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler2x;
@@ -134,6 +144,8 @@ private:
     RmsWindow outputRmsWindow;
     const float meterSmoothing = 0.75f;
     int latencySamples = 0;
+    // The dry path's delay, gliding toward latencySamples after a change.
+    float dryDelaySamples = 0.0f;
     // Prepared storage, so that a block allocates nothing: the block after
     // trim and drive for the auto-gain estimate.
     juce::AudioBuffer<float> inputCopy;

@@ -43,6 +43,20 @@ protected:
         }
     }
 
+    // The largest sample-to-sample step of channel 0 through `block`, from
+    // `sampleBefore` on.
+    static float largestJump (float sampleBefore, const juce::AudioBuffer<float>& block)
+    {
+        float last = sampleBefore;
+        float largest = 0.0f;
+        for (int i = 0; i < block.getNumSamples(); ++i)
+        {
+            largest = std::max (largest, std::abs (block.getSample (0, i) - last));
+            last = block.getSample (0, i);
+        }
+        return largest;
+    }
+
     ProcessorHarness switched { 44100.0, 512 };
     ProcessorHarness reference { 44100.0, 512 };
     juce::AudioBuffer<float> lastSwitched, lastReference;
@@ -95,14 +109,31 @@ TEST_F (ModelSwitch, RatioChangeFadesOutSwapsInSilenceAndFadesIn)
     EXPECT_EQ (switched.countdown(), 0);
 }
 
-TEST_F (ModelSwitch, AChangeDuringTheSequenceRestartsItAtFullLevel)
+TEST_F (ModelSwitch, AChangeDuringTheSequenceRestartsItFromTheLevelReached)
 {
+    // Halfway out, a restart holds the level and fades on from there.
     switched.processor->getModelSwitchCountdown().store (12);
     run();
     run();
     switched.processor->getModelSwitchCountdown().store (12);
     run();
-    expectRamp (1.0f, 0.75f);
+    expectRamp (0.5f, 0.5f);
+    run();
+    expectRamp (0.5f, 0.5f);
+    run();
+    expectRamp (0.5f, 0.25f);
+
+    // In the silent blocks a restart stays silent instead of jumping back to
+    // full level.
+    for (int block = 0; block < 3; ++block)
+        run();
+    ASSERT_EQ (switched.countdown(), 6);
+    switched.processor->getModelSwitchCountdown().store (12);
+    for (int block = 0; block < 4; ++block)
+    {
+        run();
+        EXPECT_TRUE (isSilent (lastSwitched)) << block;
+    }
 
     switched.set (ParameterIds::DecayKnob, 1.0f);
     run();
@@ -113,15 +144,28 @@ TEST_F (ModelSwitch, AChangeDuringTheSequenceRestartsItAtFullLevel)
     EXPECT_EQ (switched.processor->getPendingModel (0), &switched.processor->getModel (0, 43 + 2));
 }
 
-TEST_F (ModelSwitch, UltraToggleRunsTheSequenceWithTheSamePairAndMovesTheLatencyAtOnce)
+TEST_F (ModelSwitch, UltraToggleRunsTheSequenceWithTheSamePairAndMovesTheLatencyInSilence)
 {
     const auto* pair = switched.processor->getCurrentModel (0);
     const int latencyBefore = switched.processor->getLatencySamples();
     switched.set (ParameterIds::ultraButton, 1.0f);
+    // The fade-out and the swap block still run the old oversampler: the
+    // waveform goes on without a jump larger than the steady output's.
+    const float steadyJump = largestJump (lastReference.getSample (0, 0), lastReference);
+    for (int block = 0; block < 4; ++block)
+    {
+        const float sampleBefore = lastSwitched.getSample (0, lastSwitched.getNumSamples() - 1);
+        run();
+        EXPECT_LT (largestJump (sampleBefore, lastSwitched), 1.5f * steadyJump) << block;
+        EXPECT_EQ (switched.processor->getLatencySamples(), latencyBefore);
+    }
     run();
-    EXPECT_EQ (switched.countdown(), 11);
+    EXPECT_EQ (switched.countdown(), 7);
+    EXPECT_EQ (switched.processor->getLatencySamples(), latencyBefore);
+    run();
     EXPECT_NE (switched.processor->getLatencySamples(), latencyBefore);
-    for (int block = 0; block < 11; ++block)
+    EXPECT_TRUE (isSilent (lastSwitched));
+    for (int block = 0; block < 6; ++block)
         run();
     EXPECT_EQ (switched.countdown(), 0);
     EXPECT_EQ (switched.processor->getCurrentModel (0), pair);

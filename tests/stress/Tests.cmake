@@ -1,0 +1,3 @@
+list(APPEND vellumor_test_sources
+    ${CMAKE_CURRENT_LIST_DIR}/ThreadsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ParameterStepTest.cpp)

@@ -1,0 +1,165 @@
+// Everything a host does at once: blocks on the audio thread, automation from
+// a thread of its own, state save and restore, preset loads and an open
+// editor on the message thread. Meant to run under ThreadSanitizer too.
+
+#include "editor/GuipluginAudioProcessorEditor.h"
+#include "presets/PresetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <iostream>
+#include <thread>
+
+using namespace vellumor;
+
+namespace
+{
+
+constexpr double sampleRate = 44100.0;
+constexpr int maximumBlockSize = 512;
+constexpr int runMilliseconds = 3000;
+
+struct AudioThreadResult
+{
+    std::atomic<int> blocks { 0 };
+    std::atomic<int> nonFiniteBlocks { 0 };
+};
+
+// Noise bursts and silence in random blocks of up to the prepared size,
+// zero-sample blocks included.
+void runAudio (GuipluginAudioProcessor& processor, const std::atomic<bool>& stop, AudioThreadResult& result)
+{
+    juce::Random random (1);
+    juce::AudioBuffer<float> storage (2, maximumBlockSize);
+    juce::MidiBuffer midi;
+    while (! stop.load())
+    {
+        const int numSamples = random.nextInt (maximumBlockSize + 1);
+        juce::AudioBuffer<float> block (storage.getArrayOfWritePointers(), 2, numSamples);
+        const float level = random.nextInt (4) == 0 ? 0.0f : random.nextFloat();
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < numSamples; ++i)
+                block.setSample (channel, i, level * (2.0f * random.nextFloat() - 1.0f));
+
+        processor.processBlock (block, midi);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < numSamples; ++i)
+                if (! std::isfinite (block.getSample (channel, i)))
+                {
+                    result.nonFiniteBlocks.fetch_add (1);
+                    channel = 2;
+                    break;
+                }
+        result.blocks.fetch_add (1);
+    }
+}
+
+// A host's automation lane: every parameter, random values, with gestures.
+void runAutomation (GuipluginAudioProcessor& processor, const std::atomic<bool>& stop, std::atomic<int>& changes)
+{
+    juce::Random random (2);
+    const auto& parameters = processor.getParameters();
+    while (! stop.load())
+    {
+        auto* parameter = parameters[random.nextInt (parameters.size())];
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (random.nextFloat());
+        parameter->endChangeGesture();
+        changes.fetch_add (1);
+        std::this_thread::sleep_for (std::chrono::microseconds (200));
+    }
+}
+
+juce::Button* findButton (GuipluginAudioProcessorEditor& editor, const juce::String& name)
+{
+    for (const auto& placement : editor.getLayout())
+        if (auto* button = dynamic_cast<juce::Button*> (placement.component); button != nullptr && button->getName() == name)
+            return button;
+    return nullptr;
+}
+
+juce::File writePreset (GuipluginAudioProcessor& processor, const juce::String& name, float drive, float ratio)
+{
+    auto& state = *processor.getValueTreeState();
+    for (const auto& [id, value] : { std::pair<const char*, float> { ParameterIds::driveKnob, drive },
+                                     { ParameterIds::RatioKnob, ratio } })
+    {
+        auto* parameter = state.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+    state.copyState();
+    auto* manager = processor.getPresetManager();
+    const auto file = manager->getPresetDirectory().getChildFile (name + manager->getFileExtension());
+    manager->savePreset (nullptr, file);
+    return file;
+}
+
+} // namespace
+
+TEST (Threads, AudioAutomationStatePresetsAndEditorRunTogether)
+{
+    test::TemporaryHome home;
+    auto processor = std::make_unique<GuipluginAudioProcessor>();
+    const juce::File presets[] = { writePreset (*processor, "Soft", 0.2f, 1.0f), writePreset (*processor, "Hard", 0.9f, 5.0f) };
+    processor->getPresetManager()->loadPreset (presets[0], nullptr);
+
+    auto settingsOptions = GuipluginAudioProcessorEditor::defaultSettingsOptions();
+    settingsOptions.folderName = home.documents().getParentDirectory().getChildFile ("settings").getFullPathName();
+    auto editor = std::make_unique<GuipluginAudioProcessorEditor> (*processor, settingsOptions);
+    auto* ultra = findButton (*editor, "ultraButton");
+    auto* autoGain = findButton (*editor, "AGButton");
+    auto* nextPreset = findButton (*editor, "Next Preset Button");
+    ASSERT_NE (ultra, nullptr);
+    ASSERT_NE (autoGain, nullptr);
+    ASSERT_NE (nextPreset, nullptr);
+
+    processor->setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
+    processor->prepareToPlay (sampleRate, maximumBlockSize);
+
+    std::atomic<bool> stop { false };
+    AudioThreadResult audio;
+    std::atomic<int> automationChanges { 0 };
+    std::thread audioThread (runAudio, std::ref (*processor), std::cref (stop), std::ref (audio));
+    std::thread automationThread (runAutomation, std::ref (*processor), std::cref (stop), std::ref (automationChanges));
+
+    // The message thread: the editor's timers and repaints run in between.
+    juce::Random random (3);
+    int stateRoundTrips = 0;
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (runMilliseconds);
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        switch (random.nextInt (6))
+        {
+            case 0:
+            {
+                juce::MemoryBlock state;
+                processor->getStateInformation (state);
+                processor->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+                ++stateRoundTrips;
+                break;
+            }
+            case 1: processor->getPresetManager()->loadPreset (presets[random.nextInt (2)], nullptr); break;
+            case 2: nextPreset->triggerClick(); break;
+            case 3: (random.nextBool() ? ultra : autoGain)->triggerClick(); break;
+            case 4: editor->createComponentSnapshot (editor->getLocalBounds()); break;
+            default: break;
+        }
+        test::pumpMessages (5);
+    }
+
+    stop = true;
+    audioThread.join();
+    automationThread.join();
+    test::pumpMessages (50);
+    editor.reset();
+
+    std::cout << "[ threads  ] " << audio.blocks.load() << " blocks, " << automationChanges.load()
+              << " parameter changes, " << stateRoundTrips << " state round trips\n";
+    EXPECT_GT (audio.blocks.load(), 0);
+    EXPECT_GT (automationChanges.load(), 0);
+    EXPECT_GT (stateRoundTrips, 0);
+    EXPECT_EQ (audio.nonFiniteBlocks.load(), 0);
+}
