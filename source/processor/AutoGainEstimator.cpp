@@ -13,14 +13,14 @@ float levelDb (float level) noexcept
     return level > 0.0f ? std::max (-100.0f, 20.0f * std::log10 (level)) : -100.0f;
 }
 
+} // namespace
+
 float channelRms (const juce::AudioBuffer<float>& buffer, int channel) noexcept
 {
     if (channel >= buffer.getNumChannels() || buffer.getNumSamples() == 0)
         return 0.0f;
     return buffer.getRMSLevel (channel, 0, buffer.getNumSamples());
 }
-
-} // namespace
 
 void AutoGainEstimator::update (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& processed) noexcept
 {

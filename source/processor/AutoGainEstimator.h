@@ -5,6 +5,10 @@
 namespace vellumor
 {
 
+// The RMS of one channel over the whole block; 0 for a channel the block
+// does not have or a block without samples.
+float channelRms (const juce::AudioBuffer<float>& buffer, int channel) noexcept;
+
 // How many dB the processing lowers the level, averaged over 200 blocks and
 // smoothed from one average to the next.
 class AutoGainEstimator

@@ -173,11 +173,6 @@ bool zeroNonFinite (float* samples, int count) noexcept
     return found;
 }
 
-float channelRms (const juce::AudioBuffer<float>& buffer, int channel) noexcept
-{
-    return channel < buffer.getNumChannels() ? buffer.getRMSLevel (channel, 0, buffer.getNumSamples()) : 0.0f;
-}
-
 bool isOn (float switchValue) noexcept { return switchValue != 0.0f; }
 
 // Low-pass cutoffs at or above half the sample rate make the filters blow

@@ -74,11 +74,18 @@ struct Format
 const Format formats[] = {
     { "VST3", [] { return std::make_unique<juce::VST3PluginFormat>(); },
       [] (juce::AudioPluginFormat&) { return juce::String (VELLUMOR_VST3_BUNDLE); }, true, true, false },
-    { "LV2", [] { return std::make_unique<juce::LV2PluginFormat>(); },
-      [] (juce::AudioPluginFormat& format) {
-          format.searchPathsForPlugins (juce::FileSearchPath (VELLUMOR_LV2_FOLDER), false, false);
-          return juce::String (VELLUMOR_LV2_URI);
+    { "LV2", [] {
+          // The format loads the user's LV2 folder when it is made; loading a
+          // folder again later leaks inside the LV2 library. So the bundle is
+          // linked into the (test) home's LV2 folder first.
+          const auto userLv2 = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".lv2");
+          userLv2.createDirectory();
+          const auto link = userLv2.getChildFile ("Vellumor.lv2");
+          if (! link.exists())
+              juce::File (VELLUMOR_LV2_FOLDER).getChildFile ("Vellumor.lv2").createSymbolicLink (link, false);
+          return std::make_unique<juce::LV2PluginFormat>();
       },
+      [] (juce::AudioPluginFormat&) { return juce::String (VELLUMOR_LV2_URI); },
       false, false, true },
 };
 
