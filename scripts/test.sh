@@ -26,7 +26,11 @@ cmake --build "$asan" --parallel "$jobs"
 # The jalv runs stay with the Release build: jalv is not instrumented, and the
 # framework's LV2 wrapper reads the 8-byte event headers jalv hands it at
 # 4-byte-aligned addresses, which the alignment check reports.
-(cd "$asan" && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure --parallel "$jobs" -E '^Jalv\.')
+# The framework's bundled LV2 host library (lilv, used by the host tests to
+# scan the plug-in) keeps what it loads until the program ends.
+printf 'leak:LV2_SDK/lilv/\n' > "$asan/leak-suppressions.txt"
+(cd "$asan" && UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS="suppressions=$PWD/leak-suppressions.txt" \
+  ctest --output-on-failure --parallel "$jobs" -E '^Jalv\.')
 
 seconds="${VELLUMOR_FUZZ_SECONDS:-60}"
 if [ "$seconds" -gt 0 ]; then
