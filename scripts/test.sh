@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds everything with the tests and runs the
 # whole test suite through ctest; then runs the same tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target for a
-# bounded time (VELLUMOR_FUZZ_SECONDS, 60 by default; 0 skips fuzzing).
+# AddressSanitizer and UndefinedBehaviorSanitizer, the threaded tests under
+# ThreadSanitizer, and each fuzz target for a bounded time
+# (VELLUMOR_FUZZ_SECONDS, 60 by default; 0 skips fuzzing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,6 +32,14 @@ cmake --build "$asan" --parallel "$jobs"
 printf 'leak:LV2_SDK/lilv/\n' > "$asan/leak-suppressions.txt"
 (cd "$asan" && UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS="suppressions=$PWD/leak-suppressions.txt" \
   ctest --output-on-failure --parallel "$jobs" -E '^Jalv\.')
+
+echo "== ThreadSanitizer build and the threaded tests"
+tsan=build/tsan
+cmake -S . -B "$tsan" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
+  -DVELLUMOR_SANITIZERS=thread
+cmake --build "$tsan" --parallel "$jobs" --target VellumorTests
+(cd "$tsan" && ctest --output-on-failure --parallel "$jobs" -R '^(Threads|ModelSwitch)')
 
 seconds="${VELLUMOR_FUZZ_SECONDS:-60}"
 if [ "$seconds" -gt 0 ]; then
