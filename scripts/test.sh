@@ -24,14 +24,15 @@ cmake -S . -B "$asan" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
   -DVELLUMOR_SANITIZERS=address,undefined -DVELLUMOR_BUILD_FUZZERS=ON
 cmake --build "$asan" --parallel "$jobs"
-# The jalv runs stay with the Release build: jalv is not instrumented, and the
+# The ten-minute soaks, about ten times slower when instrumented, stay with
+# the Release build. So do the jalv runs: jalv is not instrumented, and the
 # framework's LV2 wrapper reads the 8-byte event headers jalv hands it at
 # 4-byte-aligned addresses, which the alignment check reports.
 # The framework's bundled LV2 host library (lilv, used by the host tests to
 # scan the plug-in) keeps what it loads until the program ends.
 printf 'leak:LV2_SDK/lilv/\n' > "$asan/leak-suppressions.txt"
 (cd "$asan" && UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS="suppressions=$PWD/leak-suppressions.txt" \
-  ctest --output-on-failure --parallel "$jobs" -E '^Jalv\.')
+  ctest --output-on-failure --parallel "$jobs" -E '^Jalv\.|SoakTest')
 
 echo "== ThreadSanitizer build and the threaded tests"
 tsan=build/tsan
