@@ -356,11 +356,13 @@ TEST_P (PluginHost, AtZeroMixPassesTheInputDelayedByTheReportedLatency)
         ASSERT_NEAR (output.getSample (1, i), trim * input.getSample (1, i - latency), 1.0e-5f) << i;
 }
 
-// Run under a display: ctest does so through xvfb-run.
+// Needs a display, and writes the editor's settings common to all users:
+// ctest runs it through xvfb-run in an isolated run (scripts/run-isolated.sh).
 TEST_P (PluginHost, OpensItsEditorInAWindow)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
-        GTEST_SKIP() << "needs a display";
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty()
+        || juce::SystemStats::getEnvironmentVariable ("VELLUMOR_ISOLATED", {}).isEmpty())
+        GTEST_SKIP() << "needs a display and an isolated run";
 
     auto instance = createInstance();
     ASSERT_NE (instance, nullptr);
