@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 using namespace vellumor;
 using namespace vellumor::sound;
 
@@ -96,6 +99,50 @@ TEST_P (ModelGoals, NoiseBurstStaysBoundedAndDecays)
     EXPECT_LT (result.largestSilentOutput, 1e-6);
     // The envelope has let go: a quiet sine passes at unity again.
     EXPECT_NEAR (result.gainAfterSilenceDb, 0.0, 0.05);
+}
+
+// Near the top of a slow wave, and on a steady level, the rectified input sits
+// at the caught peak: the gain must hold still there, without a jump of its
+// own from one sample to the next.
+TEST_P (ModelGoals, GainHoldsStillWhereTheInputMeetsTheCaughtPeak)
+{
+    const auto sampleAt = [] (double seconds) { return static_cast<std::size_t> (seconds * designSampleRate); };
+    struct Signal
+    {
+        const char* name;
+        std::function<double (double seconds)> value;
+    };
+    const Signal signals[] = {
+        { "25 Hz sine at 0 dBFS", [] (double t) { return std::sin (2.0 * M_PI * 25.0 * t); } },
+        { "40 Hz sine at -3 dBFS", [] (double t) { return 0.708 * std::sin (2.0 * M_PI * 40.0 * t); } },
+        { "steady level of 0.68", [] (double) { return 0.68; } },
+        { "slow rise to 0.9", [] (double t) { return 0.9 * std::min (1.0, t / 0.5); } },
+    };
+    for (const auto& signal : signals)
+    {
+        SCOPED_TRACE (signal.name);
+        std::vector<float> input (sampleAt (0.6));
+        for (std::size_t i = 0; i < input.size(); ++i)
+            input[i] = static_cast<float> (signal.value (static_cast<double> (i) / designSampleRate));
+        const auto output = run() (input);
+
+        double largestStepDb = 0.0, previousGainDb = 0.0;
+        bool havePrevious = false;
+        for (std::size_t i = sampleAt (0.1); i < input.size(); ++i)
+        {
+            if (std::abs (input[i]) < 0.3f)
+            {
+                havePrevious = false;
+                continue;
+            }
+            const double gainDb = 20.0 * std::log10 (std::abs (static_cast<double> (output[i]) / input[i]));
+            if (havePrevious)
+                largestStepDb = std::max (largestStepDb, std::abs (gainDb - previousGainDb));
+            previousGainDb = gainDb;
+            havePrevious = true;
+        }
+        EXPECT_LT (largestStepDb, 0.05);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (AllSettings, ModelGoals, ::testing::Range (1, settingCount + 1));

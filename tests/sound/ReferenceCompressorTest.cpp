@@ -34,16 +34,22 @@ TEST (ReferenceCompressor, SilenceStaysSilentAndGainNeverExceedsOne)
     EXPECT_LE (largestSampleGain (input, output, 1e-6f), 1.0);
 }
 
-TEST (ReferenceCompressor, PeakCatcherHoldsPeaksAndDecaysWithItsTimeConstant)
+TEST (ReferenceCompressor, PeakCatcherHoldsPeaksAndFallsTowardTheInputWithItsTimeConstant)
 {
-    // Attack and release so fast that the envelope is the caught peak.
-    ReferenceCompressor compressor ({ 1e-9, 1e-9, false }, 1.0);
-    compressor.processSample (-0.5);
-    EXPECT_DOUBLE_EQ (compressor.getEnvelope(), 0.5);
-    const auto samples = int (peakDecaySeconds * designSampleRate);
-    for (int i = 0; i < samples; ++i)
-        compressor.processSample (0.0);
-    EXPECT_NEAR (compressor.getEnvelope(), 0.5 * std::exp (-1.0), 1e-3);
+    // After a peak of 0.5, a lower steady input for one time constant: the
+    // caught peak falls toward it, not toward 0.
+    for (double below : { 0.0, 0.2 })
+    {
+        SCOPED_TRACE (below);
+        // Attack and release so fast that the envelope is the caught peak.
+        ReferenceCompressor compressor ({ 1e-9, 1e-9, false }, 1.0);
+        compressor.processSample (-0.5);
+        EXPECT_DOUBLE_EQ (compressor.getEnvelope(), 0.5);
+        const auto samples = int (peakDecaySeconds * designSampleRate);
+        for (int i = 0; i < samples; ++i)
+            compressor.processSample (i % 2 == 0 ? below : -below);
+        EXPECT_NEAR (compressor.getEnvelope(), below + (0.5 - below) * std::exp (-1.0), 1e-3);
+    }
 }
 
 class ReferenceSetting : public ::testing::TestWithParam<int>

@@ -108,14 +108,18 @@ void buildPeakDetector (Layout& layout)
     }
 
     // Peak catcher: takes the rectified input while a comparator is on,
-    // otherwise forgets with the peak decay and takes nothing.
-    const double decayLogit = logit (1.0 - onePoleCoefficient (peakDecaySeconds));
-    layout.bias (inputGate, peakCatcher, -saturation);
-    layout.bias (forgetGate, peakCatcher, decayLogit);
+    // otherwise falls toward it with the peak decay. The forget gate is the
+    // input gate's complement, so a comparator caught halfway between off and
+    // on (the input level with the held peak) blends the two instead of
+    // letting the cell lose half its peak in one sample.
+    const double decayLogit = logit (onePoleCoefficient (peakDecaySeconds));
+    layout.bias (inputGate, peakCatcher, decayLogit);
+    layout.bias (forgetGate, peakCatcher, -decayLogit);
     for (int unit : { positiveComparator, negativeComparator })
     {
-        layout.recurrent (inputGate, peakCatcher, unit, 2.0 * saturation / switchOn);
-        layout.recurrent (forgetGate, peakCatcher, unit, -(decayLogit + saturation) / switchOn);
+        const double shift = (saturation - decayLogit) / switchOn;
+        layout.recurrent (inputGate, peakCatcher, unit, shift);
+        layout.recurrent (forgetGate, peakCatcher, unit, -shift);
     }
     layout.recurrent (candidate, peakCatcher, positiveRectifier, 1.0);
     layout.recurrent (candidate, peakCatcher, negativeRectifier, -1.0);

@@ -31,7 +31,7 @@ void ReferenceCompressor::reset()
 double ReferenceCompressor::processSample (double x)
 {
     const double rectified = std::abs (x);
-    peak = rectified > peak ? rectified : peak * (1.0 - peakDecay);
+    peak = rectified > peak ? rectified : peak + peakDecay * (rectified - peak);
 
     double releaseNow = release;
     if (autoRelease)

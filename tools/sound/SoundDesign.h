@@ -19,8 +19,8 @@ constexpr double thresholdDb = -20.0;
 constexpr double compressionRatio = 4.0;
 constexpr double kneeWidthDb = 6.0;
 
-// The peak catcher holds each peak and lets it fall with this time constant:
-// long enough that the envelope of a 50 Hz tone sags little between its
+// The peak catcher holds each peak and lets it fall toward the rectified
+// input with this time constant: long enough that the envelope of a 50 Hz tone sags little between its
 // peaks, short against the shortest release, which is calibrated with it.
 constexpr double peakDecaySeconds = 0.02;
 
