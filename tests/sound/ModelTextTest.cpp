@@ -32,9 +32,10 @@ TEST (ModelTextFormat, WritesTheKeysInOrderOnOneLine)
 {
     const auto text = writeModelText (buildCompressorNetwork (Ballistics {}, nullptr));
     EXPECT_EQ (text.find ('\n'), std::string::npos);
-    const char* const keys[] = { "\"model_data\": {\"model\": \"SimpleRNN\", \"input_size\": 1, \"skip\": 1, \"output_size\": 1, "
-                                 "\"unit_type\": \"LSTM\", \"num_layers\": 1, \"hidden_size\": 40, \"bias_fl\": true}",
-                                 "\"state_dict\": {", "\"rec.weight_ih_l0\": [[", "\"rec.weight_hh_l0\": [[",
+    const char* const modelData = "\"model_data\": {\"model\": \"SimpleRNN\", \"input_size\": 1, \"skip\": 1, "
+                                  "\"output_size\": 1, \"unit_type\": \"LSTM\", \"num_layers\": 1, \"hidden_size\": 40, "
+                                  "\"bias_fl\": true}";
+    const char* const keys[] = { modelData, "\"state_dict\": {", "\"rec.weight_ih_l0\": [[", "\"rec.weight_hh_l0\": [[",
                                  "\"rec.bias_ih_l0\": [", "\"rec.bias_hh_l0\": [", "\"lin.weight\": [[", "\"lin.bias\": [" };
     std::size_t position = 0;
     for (const char* key : keys)
