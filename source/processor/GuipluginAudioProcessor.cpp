@@ -262,6 +262,7 @@ void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
 
     using Coefficients = juce::dsp::IIR::Coefficients<float>;
     *highPassFilter.state = *Coefficients::makeHighPass (sampleRate, 20.0f);
+    *estimateHighPass.state = *highPassFilter.state;
     *lowPassFilter.state = *Coefficients::makeLowPass (sampleRate, belowNyquist (20000.0f, sampleRate));
 
     const auto numChannels = getTotalNumOutputChannels();
@@ -272,7 +273,7 @@ void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     dryDelay.reset();
     dryDelay.setMaximumDelayInSamples (static_cast<int> (0.1 * sampleRate));
 
-    for (auto* filter : { &highPassFilter, &lowPassFilter, &lowBandFilter, &highShelfFilter })
+    for (auto* filter : { &highPassFilter, &lowPassFilter, &lowBandFilter, &highShelfFilter, &estimateHighPass })
         filter->prepare (spec);
     // Each block recomputes these two sets in place; reserve their storage now.
     for (auto* filter : { &lowBandFilter, &highShelfFilter })
@@ -300,17 +301,20 @@ void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     for (auto& meter : blockMeters)
         meter.prepare (static_cast<float> (sampleRate), static_cast<float> (samplesPerBlock), 300);
 
+    const auto prepareRamp = [&spec] (auto& gain, double rampSeconds)
+    {
+        gain.prepare (spec);
+        gain.setRampDurationSeconds (rampSeconds);
+    };
+    prepareRamp (inputTrimGain, 0.1);
+    prepareRamp (driveGain, 0.1);
+    prepareRamp (outputTrimGain, 0.1);
+    prepareRamp (dryGain, 0.1);
     // The wet share ramps like the dry share: a step in "Dry Mix" would
     // otherwise step the processed signal's level within one sample.
-    const std::pair<juce::dsp::Gain<float>*, double> rampedGains[] = {
-        { &inputTrimGain, 0.1 }, { &driveGain, 0.1 },  { &outputTrimGain, 0.1 }, { &dryGain, 0.1 },
-        { &wetGain, 0.1 },       { &outputGain, 0.3 }, { &makeupGain, 0.1 },
-    };
-    for (const auto& [gain, rampSeconds] : rampedGains)
-    {
-        gain->prepare (spec);
-        gain->setRampDurationSeconds (rampSeconds);
-    }
+    prepareRamp (wetGain, 0.1);
+    prepareRamp (outputGain, 0.3);
+    prepareRamp (makeupGain, 0.1);
 
     dryBuffer.setSize (numChannels, samplesPerBlock, false, false, false);
     inputCopy.setSize (numChannels, samplesPerBlock, false, false, false);
@@ -339,7 +343,7 @@ void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
 
 void GuipluginAudioProcessor::releaseResources()
 {
-    for (auto* filter : { &highPassFilter, &lowPassFilter, &highShelfFilter, &lowBandFilter })
+    for (auto* filter : { &highPassFilter, &lowPassFilter, &highShelfFilter, &lowBandFilter, &estimateHighPass })
         filter->reset();
     preLowPass.reset();
     preHighPass.reset();
@@ -426,8 +430,7 @@ void GuipluginAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& bu
         setLatencySamples (latencySamples);
 
     applyTrimAndDrive (buffer, settings);
-    // The auto-gain estimate compares with what enters the filters and models.
-    inputCopy.makeCopyOf (buffer, true);
+    copyEstimateInput (buffer);
     applyPreFilters (buffer, settings);
 
     pushChannels (inputRmsWindow, buffer, getTotalNumInputChannels());
@@ -443,8 +446,10 @@ void GuipluginAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& bu
     pushChannels (outputRmsWindow, buffer, getTotalNumOutputChannels());
     updateGainReduction (rmsIn, outputRmsWindow.getRms());
 
-    stepSwitchSequence (buffer);
+    // Measured before the switch sequence: the make-up must not restore the
+    // level of its deliberate fades and silences.
     autoGain.update (inputCopy, buffer);
+    stepSwitchSequence (buffer);
 
     setGainTargets (settings);
     mixWithDry (buffer);
@@ -511,6 +516,15 @@ void GuipluginAudioProcessor::applyTrimAndDrive (juce::AudioBuffer<float>& buffe
     juce::dsp::ProcessContextReplacing<float> context (block);
     inputTrimGain.process (context);
     driveGain.process (context);
+}
+
+// The auto-gain estimate compares with what enters the filters and models,
+// band-limited like the processed side.
+void GuipluginAudioProcessor::copyEstimateInput (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    inputCopy.makeCopyOf (buffer, true);
+    juce::dsp::AudioBlock<float> block (inputCopy);
+    estimateHighPass.process (juce::dsp::ProcessContextReplacing<float> (block));
 }
 
 void GuipluginAudioProcessor::applyPreFilters (juce::AudioBuffer<float>& buffer, const BlockSettings& settings) noexcept

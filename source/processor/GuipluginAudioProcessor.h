@@ -4,6 +4,7 @@
 #include "../presets/ProcessorPresetManager.h"
 #include "AutoGainEstimator.h"
 #include "BlockRmsMeter.h"
+#include "GeometricGain.h"
 #include "OnePoleFilter.h"
 #include "Parameters.h"
 #include "RmsWindow.h"
@@ -79,6 +80,7 @@ private:
     void publishRestValues() noexcept;
     void checkModelChange (const BlockSettings& settings) noexcept;
     void applyTrimAndDrive (juce::AudioBuffer<float>& buffer, const BlockSettings& settings) noexcept;
+    void copyEstimateInput (const juce::AudioBuffer<float>& buffer) noexcept;
     void applyPreFilters (juce::AudioBuffer<float>& buffer, const BlockSettings& settings) noexcept;
     static void pushChannels (RmsWindow& window, const juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
     void runModels (juce::AudioBuffer<float>& buffer, const BlockSettings& settings) noexcept;
@@ -112,13 +114,16 @@ private:
     IirFilter lowPassFilter;
     IirFilter lowBandFilter;
     IirFilter highShelfFilter;
-    juce::dsp::Gain<float> driveGain;
+    // The 20 Hz high-pass again, on the auto-gain estimate's input side: what
+    // it removes (DC, rumble) is not level that the make-up should restore.
+    IirFilter estimateHighPass;
+    GeometricGain driveGain;
     juce::dsp::Gain<float> inputTrimGain;
     juce::dsp::Gain<float> outputTrimGain;
     juce::dsp::Gain<float> dryGain;
     juce::dsp::Gain<float> wetGain;
     juce::dsp::Gain<float> outputGain;
-    juce::dsp::Gain<float> makeupGain;
+    GeometricGain makeupGain;
     bool modelChangePending = true;
     // The switch sequence's gain at the end of the last block.
     float switchLevel = 1.0f;

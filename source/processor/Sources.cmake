@@ -4,6 +4,7 @@ list(APPEND vellumor_sources
     ${CMAKE_CURRENT_LIST_DIR}/ModelTexts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Voicing.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OnePoleFilter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GeometricGain.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RmsWindow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BlockRmsMeter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AutoGainEstimator.cpp

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace vellumor;
 using namespace vellumor::testing;
 
@@ -62,6 +64,58 @@ TEST_P (AutoGainRunaway, SteadySignalStaysNearItsLevelForMinutes)
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, AutoGainRunaway, ::testing::Values (44100.0, 48000.0));
+
+// Material that the chain removes or mutes for reasons other than compression
+// must not be made up: a DC offset and sub-audio rumble, which the 20 Hz
+// high-pass takes out, and the silent blocks of model switches under Ratio
+// automation. A minute of it, then a tone must come out near its own level.
+TEST (AutoGainRunaway, WhatTheChainTakesAwayBesidesCompressionIsNotMadeUp)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<float (int sample)> signal;
+        int automateRatioEveryBlocks;
+    };
+    const double rate = 44100.0;
+    const auto sine = [rate] (float amplitude, double frequency, int sample)
+    { return amplitude * static_cast<float> (std::sin (juce::MathConstants<double>::twoPi * frequency * sample / rate)); };
+    const Case cases[] = {
+        { "DC offset", [] (int) { return 0.5f; }, 0 },
+        { "tone on a DC offset", [&] (int n) { return 0.3f + sine (0.1f, 440.0, n); }, 0 },
+        { "tone over 8 Hz rumble", [&] (int n) { return sine (0.3f, 8.0, n) + sine (0.1f, 440.0, n); }, 0 },
+        { "tone under Ratio automation", [&] (int n) { return sine (0.2f, 440.0, n); }, 16 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ProcessorHarness h (rate, 512);
+        h.prepare();
+        int sample = 0;
+        const auto blocks = static_cast<int> (60.0 * rate / 512.0);
+        for (int block = 0; block < blocks; ++block)
+        {
+            if (c.automateRatioEveryBlocks > 0 && block % c.automateRatioEveryBlocks == 0)
+                h.set (ParameterIds::RatioKnob, static_cast<float> ((block / c.automateRatioEveryBlocks) % 6));
+            juce::AudioBuffer<float> buffer (2, 512);
+            for (int i = 0; i < 512; ++i, ++sample)
+                for (int channel = 0; channel < 2; ++channel)
+                    buffer.setSample (channel, i, c.signal (sample));
+            h.process (buffer);
+        }
+        h.set (ParameterIds::RatioKnob, 3.0f);
+        float inDb = 0.0f, outDb = 0.0f;
+        for (int block = 0; block < 100; ++block)
+        {
+            const auto in = h.sineBlock (0.2f, 440.0f);
+            auto out = in;
+            h.process (out);
+            inDb = levelDb (in);
+            outDb = levelDb (out);
+        }
+        EXPECT_NEAR (outDb, inDb, 3.0f);
+    }
+}
 
 namespace
 {

@@ -7,4 +7,5 @@ list(APPEND vellumor_test_sources
     ${CMAKE_CURRENT_LIST_DIR}/ProcessingFaultsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RealTimeSafetyTest.cpp)
 list(APPEND vellumor_test_sources
-    ${CMAKE_CURRENT_LIST_DIR}/HostConditionsTest.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/HostConditionsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GeometricGainTest.cpp)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace vellumor;
 using namespace vellumor::testing;
 
@@ -74,3 +76,46 @@ INSTANTIATE_TEST_SUITE_P (
                        StepCase { 44100.0, ParameterIds::ultraButton, 1.0f }, StepCase { 96000.0, ParameterIds::ultraButton, 1.0f },
                        StepCase { 44100.0, ParameterIds::drymixKnob, 100.0f }, StepCase { 44100.0, ParameterIds::drymixKnob, 0.0f },
                        StepCase { 44100.0, ParameterIds::AGButton, 0.0f }));
+
+// With AUTOGAIN on, the make-up answers Drive by 90 % of its decibels, so the
+// output of a tone below the threshold moves by a tenth of Drive's change.
+// Both ramp over the same 0.1 s; the level must travel there without a bulge.
+TEST (DriveStep, OutputLevelGoesStraightToItsNewValue)
+{
+    struct Case
+    {
+        float from, to;
+    };
+    const Case cases[] = { { 1.0f, 0.01f }, { 0.01f, 1.0f }, { 0.5f, 0.1f }, { 0.1f, 0.5f } };
+    // 10 ms blocks hold ten whole periods of a 1 kHz tone.
+    constexpr int blockSize = 441;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << "Drive " << c.from << " to " << c.to);
+        ProcessorHarness h (44100.0, blockSize);
+        h.set (ParameterIds::driveKnob, c.from);
+        h.prepare();
+        const auto nextLevel = [&h]
+        {
+            auto buffer = h.sineBlock (0.02f, 1000.0f);
+            h.process (buffer);
+            return levelDb (buffer);
+        };
+        for (int block = 0; block < 100; ++block)
+            nextLevel();
+        const float before = nextLevel();
+
+        h.set (ParameterIds::driveKnob, c.to);
+        std::vector<float> during;
+        for (int block = 0; block < 30; ++block)
+            during.push_back (nextLevel());
+        const float after = during.back();
+
+        EXPECT_NEAR (after - before, 0.1f * juce::Decibels::gainToDecibels (c.to / c.from), 0.5f);
+        for (const float level : during)
+        {
+            EXPECT_LE (level, std::max (before, after) + 0.5f);
+            EXPECT_GE (level, std::min (before, after) - 0.5f);
+        }
+    }
+}
