@@ -10,10 +10,17 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 jobs="$(nproc)"
 
+# The framework's LV2 manifest helper opens the editor once while it builds,
+# which leaves the editor's settings file in the home folder or, as root, in
+# /var: build apart from both.
+build_home="$PWD/build/home"
+mkdir -p "$build_home"
+build() { HOME="$build_home" ./scripts/run-isolated.sh cmake --build "$@"; }
+
 echo "== Release build and tests"
 build=build/test
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELLUMOR_BUILD_TESTS=ON -DVELLUMOR_WARNINGS_AS_ERRORS=ON
-cmake --build "$build" --parallel "$jobs"
+build "$build" --parallel "$jobs"
 (cd "$build" && ctest --output-on-failure --parallel "$jobs")
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build, tests and fuzz targets"
@@ -23,7 +30,7 @@ asan=build/asan
 cmake -S . -B "$asan" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
   -DVELLUMOR_SANITIZERS=address,undefined -DVELLUMOR_BUILD_FUZZERS=ON
-cmake --build "$asan" --parallel "$jobs"
+build "$asan" --parallel "$jobs"
 # The ten-minute soaks, about ten times slower when instrumented, stay with
 # the Release build. So do the jalv runs: jalv is not instrumented, and the
 # framework's LV2 wrapper reads the 8-byte event headers jalv hands it at
@@ -39,7 +46,7 @@ tsan=build/tsan
 cmake -S . -B "$tsan" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
   -DVELLUMOR_SANITIZERS=thread
-cmake --build "$tsan" --parallel "$jobs" --target VellumorTests
+build "$tsan" --parallel "$jobs" --target VellumorTests
 (cd "$tsan" && ctest --output-on-failure --parallel "$jobs" -R '^(Threads|ModelSwitch)')
 
 seconds="${VELLUMOR_FUZZ_SECONDS:-60}"
