@@ -42,6 +42,25 @@ TEST (AutoGainPath, MakeUpFollowsTheSettingsBeforeTheFirstEstimate)
     }
 }
 
+namespace
+{
+
+// Runs `blocks` blocks of a steady tone; the last one's output level against its input's.
+float toneGainDb (ProcessorHarness& h, int blocks)
+{
+    float gainDb = 0.0f;
+    for (int block = 0; block < blocks; ++block)
+    {
+        const auto in = h.sineBlock (0.2f, 440.0f);
+        auto out = in;
+        h.process (out);
+        gainDb = levelDb (out) - levelDb (in);
+    }
+    return gainDb;
+}
+
+} // namespace
+
 class AutoGainRunaway : public ::testing::TestWithParam<double>
 {
 };
@@ -50,17 +69,7 @@ TEST_P (AutoGainRunaway, SteadySignalStaysNearItsLevelForMinutes)
 {
     ProcessorHarness h (GetParam(), 512);
     h.prepare();
-    const int blocks = static_cast<int> (120.0 * GetParam() / 512.0);
-    float inDb = 0.0f, outDb = 0.0f;
-    for (int block = 0; block < blocks; ++block)
-    {
-        const auto in = h.sineBlock (0.2f, 440.0f);
-        auto out = in;
-        h.process (out);
-        inDb = levelDb (in);
-        outDb = levelDb (out);
-    }
-    EXPECT_NEAR (outDb, inDb, 3.0f);
+    EXPECT_NEAR (toneGainDb (h, static_cast<int> (120.0 * GetParam() / 512.0)), 0.0f, 3.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates, AutoGainRunaway, ::testing::Values (44100.0, 48000.0));
@@ -104,16 +113,7 @@ TEST (AutoGainRunaway, WhatTheChainTakesAwayBesidesCompressionIsNotMadeUp)
             h.process (buffer);
         }
         h.set (ParameterIds::RatioKnob, 3.0f);
-        float inDb = 0.0f, outDb = 0.0f;
-        for (int block = 0; block < 100; ++block)
-        {
-            const auto in = h.sineBlock (0.2f, 440.0f);
-            auto out = in;
-            h.process (out);
-            inDb = levelDb (in);
-            outDb = levelDb (out);
-        }
-        EXPECT_NEAR (outDb, inDb, 3.0f);
+        EXPECT_NEAR (toneGainDb (h, 100), 0.0f, 3.0f);
     }
 }
 
