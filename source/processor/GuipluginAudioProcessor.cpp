@@ -338,6 +338,7 @@ void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     outputRmsWindow.prepare (sampleRate);
     gainReductionMeter.store (1.0f);
     prepared = true;
+    switchStepCount = switchStepSamples = 0;
     modelSwitchCountdown.store (3);
 }
 
@@ -599,13 +600,23 @@ void GuipluginAudioProcessor::stepSwitchSequence (juce::AudioBuffer<float>& buff
     int count = modelSwitchCountdown.load();
     if (count <= 0)
         return;
+    if (count != switchStepCount)
+    {
+        switchStepCount = count;
+        switchStepSamples = 0;
+    }
+    const bool stepStarts = switchStepSamples == 0;
+    switchStepSamples += buffer.getNumSamples();
+    const float stepDone = std::min (1.0f, static_cast<float> (switchStepSamples) / minimumSwitchStepSamples);
     if (count <= 12)
-        applySwitchAction (count, buffer);
+        applySwitchAction (count, stepStarts, stepDone, buffer);
     // A 12 stored by the editor since the read above survives: the restart begins next block.
-    modelSwitchCountdown.compare_exchange_strong (count, count - 1);
+    if (stepDone >= 1.0f)
+        modelSwitchCountdown.compare_exchange_strong (count, count - 1);
 }
 
-void GuipluginAudioProcessor::applySwitchAction (int count, juce::AudioBuffer<float>& buffer) noexcept
+void GuipluginAudioProcessor::applySwitchAction (int count, bool stepStarts, float stepDone,
+                                                 juce::AudioBuffer<float>& buffer) noexcept
 {
     const auto ramp = [&buffer] (float from, float to) { buffer.applyGainRamp (0, buffer.getNumSamples(), from, to); };
 
@@ -614,14 +625,15 @@ void GuipluginAudioProcessor::applySwitchAction (int count, juce::AudioBuffer<fl
         // 12 to 9: fade the running pair out in quarters. A restart while the
         // output is already lower fades on from where it stands: jumping back
         // to full level would click.
-        const float from = std::min (static_cast<float> (count - 8) * 0.25f, switchLevel);
-        const float to = std::min (from, static_cast<float> (count - 9) * 0.25f);
+        const float start = static_cast<float> (count - 8) * 0.25f;
+        const float from = stepStarts ? std::min (start, switchLevel) : switchLevel;
+        const float to = std::min (from, start - 0.25f * stepDone);
         ramp (from, to);
         switchLevel = to;
     }
     else if (count >= 5)
     {
-        if (count == 8)
+        if (count == 8 && stepStarts)
         {
             currentModels = pendingModels;
             runningUltra = lastUltra;
@@ -635,9 +647,11 @@ void GuipluginAudioProcessor::applySwitchAction (int count, juce::AudioBuffer<fl
     else
     {
         // 4 to 1: fade the new pair in.
-        const float from = static_cast<float> (4 - count) * 0.25f;
-        ramp (from, from + 0.25f);
-        switchLevel = from + 0.25f;
+        const float start = static_cast<float> (4 - count) * 0.25f;
+        const float from = stepStarts ? start : switchLevel;
+        const float to = start + 0.25f * stepDone;
+        ramp (from, to);
+        switchLevel = to;
     }
 }
 

@@ -87,7 +87,7 @@ private:
     void runModelsOn (juce::dsp::AudioBlock<float> block, const BlockSettings& settings) noexcept;
     void updateGainReduction (float rmsIn, float rmsOut) noexcept;
     void stepSwitchSequence (juce::AudioBuffer<float>& buffer) noexcept;
-    void applySwitchAction (int count, juce::AudioBuffer<float>& buffer) noexcept;
+    void applySwitchAction (int count, bool stepStarts, float stepDone, juce::AudioBuffer<float>& buffer) noexcept;
     void setGainTargets (const BlockSettings& settings) noexcept;
     void mixWithDry (juce::AudioBuffer<float>& buffer) noexcept;
     void delayDryPath() noexcept;
@@ -127,6 +127,13 @@ private:
     bool modelChangePending = true;
     // The switch sequence's gain at the end of the last block.
     float switchLevel = 1.0f;
+    // A step of the switch sequence lasts a block, and at least this many
+    // samples: blocks of a few samples would turn its fades into steps, and
+    // empty blocks would skip them, or the silence the new models settle in.
+    static constexpr float minimumSwitchStepSamples = 32.0f;
+    // The step the samples below belong to, and how many it has had.
+    int switchStepCount = 0;
+    int switchStepSamples = 0;
     bool lastUltra = false;
     // The oversampling and voicing that go with the running model pair. A
     // change of Ratio, Decay Time or Ultra takes effect at the swap, in

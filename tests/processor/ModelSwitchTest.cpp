@@ -190,16 +190,71 @@ TEST_F (ModelSwitch, EditorRestartFadesOutInQuartersThenSilencesWithTheCurrentPa
     EXPECT_EQ (switched.countdown(), 4);
 }
 
-TEST_F (ModelSwitch, EmptyBlockAtTheSwapStillSwapsAndCountsDown)
+// An empty block starts the swap but does not count as a step of silence:
+// a run of them would otherwise skip the fades or the settling of the new pair.
+TEST_F (ModelSwitch, EmptyBlockAtTheSwapSwapsButDoesNotCountDown)
 {
     switched.set (ParameterIds::RatioKnob, 1.0f);
     for (int block = 0; block < 4; ++block)
         run();
     ASSERT_EQ (switched.countdown(), 8);
     juce::AudioBuffer<float> empty (2, 0);
-    switched.process (empty);
-    EXPECT_EQ (switched.countdown(), 7);
+    for (int block = 0; block < 20; ++block)
+        switched.process (empty);
+    EXPECT_EQ (switched.countdown(), 8);
     EXPECT_EQ (switched.processor->getCurrentModel (0), &switched.processor->getModel (0, 31 + 3));
+    run();
+    EXPECT_EQ (switched.countdown(), 7);
+}
+
+// Hosts may cut their blocks down to a few samples. Each step of the
+// sequence then lasts at least 32 samples, so the fades stay ramps and the
+// new pair gets its stretch of silence.
+TEST (ModelSwitchTinyBlocks, FadesStayRampsAndTheSilenceKeepsItsLength)
+{
+    for (const int blockSize : { 1, 3, 7 })
+    {
+        SCOPED_TRACE (::testing::Message() << blockSize << "-sample blocks");
+        ProcessorHarness switched (44100.0, 512), reference (44100.0, 512);
+        for (auto* h : { &switched, &reference })
+            h->prepare();
+        float lastSwitched = 0.0f, lastReference = 0.0f;
+        float largestSwitchedJump = 0.0f, largestReferenceJump = 0.0f;
+        int silentSamples = 0;
+        const auto run = [&] (bool measure)
+        {
+            auto a = switched.sineBlock (0.25f, 1000.0f, blockSize);
+            auto b = reference.sineBlock (0.25f, 1000.0f, blockSize);
+            switched.process (a);
+            reference.process (b);
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const float x = a.getSample (0, i), y = b.getSample (0, i);
+                if (measure)
+                {
+                    largestSwitchedJump = std::max (largestSwitchedJump, std::abs (x - lastSwitched));
+                    largestReferenceJump = std::max (largestReferenceJump, std::abs (y - lastReference));
+                    silentSamples += x == 0.0f ? 1 : 0;
+                }
+                lastSwitched = x;
+                lastReference = y;
+            }
+        };
+        for (int sample = 0; sample < 44100; sample += blockSize)
+            run (false);
+        ASSERT_EQ (switched.countdown(), 0);
+
+        switched.set (ParameterIds::RatioKnob, 4.0f);
+        int blocks = 0;
+        do
+        {
+            run (true);
+        } while (switched.countdown() > 0 && ++blocks < 100000);
+
+        EXPECT_EQ (switched.countdown(), 0);
+        EXPECT_LT (largestSwitchedJump, 1.1f * largestReferenceJump);
+        EXPECT_GE (silentSamples, 4 * 32);
+    }
 }
 
 TEST_F (ModelSwitch, PowerOffPassesAudioAndDefersTheChange)

@@ -18,12 +18,10 @@ using namespace vellumor;
 namespace
 {
 
-// Block sizes vary from block to block as some hosts send them. The model
-// switch fades by a quarter per block whatever its length, so blocks of a few
-// samples would turn the fades themselves into steps; the soak stays with
-// sizes of 32 samples and more.
+// Block sizes vary from block to block as some hosts send them, down to a
+// single sample.
 constexpr int maximumBlockSize = 512;
-constexpr int smallestBlockSize = 32;
+constexpr int smallestBlockSize = 1;
 constexpr double soakSeconds = 600.0;
 constexpr double warmUpSeconds = 20.0;
 
