@@ -193,16 +193,10 @@ TEST (AllocationCounter, SeesTheFrameworksBuffersAndOperatorNew)
 // prepared copies hold only the announced size.
 TEST (HostConditions, BlockLargerThanPreparedEqualsThePreparedSizePieces)
 {
-    struct Case
+    const HostSetup setups[] = { { 44100.0, false, 2 }, { 48000.0, true, 2 }, { 96000.0, false, 2 }, { 44100.0, true, 1 } };
+    for (const auto& c : setups)
     {
-        double rate;
-        bool ultra;
-        int channels;
-    };
-    for (const auto& c : { Case { 44100.0, false, 2 }, Case { 48000.0, true, 2 }, Case { 96000.0, false, 2 },
-                           Case { 44100.0, true, 1 } })
-    {
-        SCOPED_TRACE (::testing::Message() << c.rate << " Hz, ultra " << c.ultra << ", " << c.channels << " ch");
+        SCOPED_TRACE (::testing::Message() << c);
         ProcessorHarness whole (c.rate, 512, c.channels);
         ProcessorHarness pieces (c.rate, 512, c.channels);
         for (auto* h : { &whole, &pieces })

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <ostream>
 
 namespace vellumor::testing
 {
@@ -77,6 +78,19 @@ public:
 private:
     long long samplePosition = 0;
 };
+
+// A host's setting for a processor: sample rate, Ultra and channel count.
+struct HostSetup
+{
+    double rate;
+    bool ultra;
+    int channels;
+};
+
+inline std::ostream& operator<< (std::ostream& stream, const HostSetup& setup)
+{
+    return stream << setup.rate << " Hz, ultra " << setup.ultra << ", " << setup.channels << " ch";
+}
 
 inline float levelDb (const juce::AudioBuffer<float>& buffer, int channel = 0)
 {

@@ -31,16 +31,10 @@ using namespace vellumor::testing;
 
 TEST (RealTimeSafety, ProcessingAllocatesNothingOncePrepared)
 {
-    struct Case
+    const HostSetup setups[] = { { 44100.0, false, 2 }, { 48000.0, true, 2 }, { 96000.0, false, 2 }, { 44100.0, false, 1 } };
+    for (const auto& c : setups)
     {
-        double rate;
-        bool ultra;
-        int channels;
-    };
-    for (const auto& c : { Case { 44100.0, false, 2 }, Case { 48000.0, true, 2 }, Case { 96000.0, false, 2 },
-                           Case { 44100.0, false, 1 } })
-    {
-        SCOPED_TRACE (::testing::Message() << c.rate << " Hz, ultra " << c.ultra << ", " << c.channels << " ch");
+        SCOPED_TRACE (::testing::Message() << c);
         ProcessorHarness h (c.rate, 512, c.channels);
         h.set (ParameterIds::ultraButton, c.ultra ? 1.0f : 0.0f);
         h.prepare();
