@@ -80,6 +80,10 @@ void ProcessorPresetManager::savePreset (juce::ValueTree::Listener* listenerToEx
             return;
     }
 
+    // Parameter values the tree has not taken yet go in before the mark is
+    // cleared: taken in by the capture, they would mark the new preset modified.
+    valueTreeState.copyState();
+
     // Both properties are set before the capture, so the file records its own name.
     setPresetProperties (listenerToExclude, file.getFileNameWithoutExtension());
 

@@ -34,6 +34,11 @@ void AutoGainEstimator::update (const juce::AudioBuffer<float>& input, const juc
     const float meanOut =
         processed.getNumChannels() > 0 ? sumOut / static_cast<float> (processed.getNumChannels()) : 0.0f;
 
+    // A block too loud to measure would make the sums infinite, and the
+    // estimate NaN from then on: it is left out.
+    if (! std::isfinite (meanIn) || ! std::isfinite (meanOut))
+        return;
+
     sumInDb += levelDb (meanIn);
     sumOutDb += levelDb (meanOut);
 

@@ -173,6 +173,23 @@ bool zeroNonFinite (float* samples, int count) noexcept
     return found;
 }
 
+// Beyond +60 dBFS a sample can only come from a fault upstream, such as a
+// filter blowing up. Held to this, every square, sum and filter state of the
+// chain stays far from overflow, so one wild block cannot leave a window, the
+// make-up estimate or a filter at infinity or NaN for good.
+constexpr float inputLimit = 1000.0f;
+
+// Zeroes what is not a finite number and holds the rest within the limit.
+void sanitiseInput (juce::AudioBuffer<float>& buffer) noexcept
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel);
+        zeroNonFinite (samples, buffer.getNumSamples());
+        juce::FloatVectorOperations::clip (samples, samples, -inputLimit, inputLimit, buffer.getNumSamples());
+    }
+}
+
 bool isOn (float switchValue) noexcept { return switchValue != 0.0f; }
 
 // Low-pass cutoffs at or above half the sample rate make the filters blow
@@ -383,6 +400,19 @@ void GuipluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, ju
     } while (start < numSamples);
 }
 
+// The host's bypass plays the input at the latency the host compensates
+// for: passed straight through, it would play early against other tracks.
+void GuipluginAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    if (! prepared)
+        return;
+
+    juce::AudioBuffer<float> passed (buffer.getArrayOfWritePointers(), std::min (buffer.getNumChannels(), preparedChannels),
+                                     buffer.getNumSamples());
+    sanitiseInput (passed);
+    delayDryPath (passed);
+}
+
 void GuipluginAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& buffer)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -412,16 +442,16 @@ void GuipluginAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& bu
 
     updateVoicingFilters (settings);
 
+    // A single non-finite sample would otherwise stay in every filter, window
+    // and model state from here on.
+    sanitiseInput (buffer);
+
     if (! settings.power)
     {
         publishRestValues();
+        delayDryPath (buffer);
         return;
     }
-
-    // A single non-finite sample would otherwise stay in every filter, window
-    // and model state from here on.
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        zeroNonFinite (buffer.getWritePointer (channel), buffer.getNumSamples());
 
     checkModelChange (settings);
 
@@ -681,7 +711,7 @@ void GuipluginAudioProcessor::mixWithDry (juce::AudioBuffer<float>& buffer) noex
 {
     juce::dsp::AudioBlock<float> dryBlock (dryBuffer);
     juce::dsp::ProcessContextReplacing<float> dryContext (dryBlock);
-    delayDryPath();
+    delayDryPath (dryBuffer);
 
     juce::dsp::AudioBlock<float> wetBlock (buffer);
     juce::dsp::ProcessContextReplacing<float> wetContext (wetBlock);
@@ -697,17 +727,19 @@ void GuipluginAudioProcessor::mixWithDry (juce::AudioBuffer<float>& buffer) noex
 }
 
 // The dry path follows a change of latency by gliding its delay there: a
-// jump of the delay would cut the dry waveform.
-void GuipluginAudioProcessor::delayDryPath() noexcept
+// jump of the delay would cut the dry waveform. Audio that passes with Power
+// off or in the host's bypass takes the same delay line, so it stays in time
+// with the reported latency and with what the processed path plays.
+void GuipluginAudioProcessor::delayDryPath (juce::AudioBuffer<float>& samplesToDelay) noexcept
 {
     constexpr float glidePerSample = 1.0f / 16.0f;
     const auto target = static_cast<float> (latencySamples);
     float delay = dryDelaySamples;
-    for (int channel = 0; channel < dryBuffer.getNumChannels(); ++channel)
+    for (int channel = 0; channel < samplesToDelay.getNumChannels(); ++channel)
     {
         delay = dryDelaySamples;
-        auto* samples = dryBuffer.getWritePointer (channel);
-        for (int i = 0; i < dryBuffer.getNumSamples(); ++i)
+        auto* samples = samplesToDelay.getWritePointer (channel);
+        for (int i = 0; i < samplesToDelay.getNumSamples(); ++i)
         {
             delay = target > delay ? std::min (target, delay + glidePerSample) : std::max (target, delay - glidePerSample);
             dryDelay.pushSample (channel, samples[i]);
@@ -748,8 +780,10 @@ void GuipluginAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 void GuipluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // The parameter state copies new values into its tree only on a timer:
+    // the copy takes them in first, so a save right after a change keeps it.
     juce::MemoryOutputStream stream (destData, false);
-    valueTreeState->state.writeToStream (stream);
+    valueTreeState->copyState().writeToStream (stream);
 }
 
 void GuipluginAudioProcessor::setStateInformation (const void* data, int sizeInBytes)

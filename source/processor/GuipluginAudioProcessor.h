@@ -34,6 +34,8 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
 
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
@@ -90,7 +92,7 @@ private:
     void applySwitchAction (int count, bool stepStarts, float stepDone, juce::AudioBuffer<float>& buffer) noexcept;
     void setGainTargets (const BlockSettings& settings) noexcept;
     void mixWithDry (juce::AudioBuffer<float>& buffer) noexcept;
-    void delayDryPath() noexcept;
+    void delayDryPath (juce::AudioBuffer<float>& samplesToDelay) noexcept;
     void updateOutputLevels (const juce::AudioBuffer<float>& buffer) noexcept;
 
     using IirFilter = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;

@@ -16,6 +16,16 @@ void RmsWindow::prepare (double rate)
     writeIndex = 0;
 }
 
+// Once per pass over the ring the running sum starts again from the samples
+// it holds: rounding drifts it, and a loud sample that swamped the smaller
+// ones, or overflowed to infinity, would otherwise leave it wrong for good.
+void RmsWindow::recomputeSum() noexcept
+{
+    sumOfSquares = 0.0f;
+    for (const float x : ring)
+        sumOfSquares = sumOfSquares + x * x;
+}
+
 float RmsWindow::getRms() const noexcept
 {
     // Rounding in the running sum can carry it just below zero.

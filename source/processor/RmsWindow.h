@@ -19,11 +19,15 @@ public:
         oldest = x;
         sumOfSquares = sumOfSquares + x * x;
         writeIndex = (writeIndex + 1) % length;
+        if (writeIndex == 0)
+            recomputeSum();
     }
     float getRms() const noexcept;
     int getLength() const noexcept { return length; }
 
 private:
+    void recomputeSum() noexcept;
+
     float sampleRate = 44100.0f;
     const float windowMs = 300.0f;
     int length = 13230;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace vellumor;
 
@@ -35,6 +36,23 @@ TEST (RmsWindow, SlidesOverTheLastSamplesOnly)
     // Float error in the running sum never makes the result not-a-number.
     EXPECT_NEAR (window.getRms(), 0.0f, 1.0e-3);
     EXPECT_FALSE (std::isnan (window.getRms()));
+}
+
+TEST (RmsWindow, RecoversFromASampleTooLoudForItsSum)
+{
+    // One square overflows the sum; the others swamp the smaller squares
+    // in it. Either would leave a plain running sum wrong for good.
+    for (const float spike : { std::numeric_limits<float>::max(), 1.0e20f, 1.0e6f, 1000.0f })
+    {
+        RmsWindow window;
+        window.prepare (1000.0); // 300 samples
+        for (int i = 0; i < 100; ++i)
+            window.push (0.25f);
+        window.push (spike);
+        for (int i = 0; i < 599; ++i)
+            window.push (0.25f);
+        EXPECT_NEAR (window.getRms(), 0.25f, 1.0e-5f) << spike;
+    }
 }
 
 TEST (BlockRmsMeter, EntryCountAndLevel)
@@ -116,4 +134,25 @@ TEST (AutoGainEstimator, EmptyAndSilentBlocksCountAtTheFloor)
     for (int block = 0; block < 200; ++block)
         estimator.update (loud, empty);
     EXPECT_NEAR (estimator.getValueDb(), 5.0f, 1.0e-3);
+}
+
+TEST (AutoGainEstimator, ABlockTooLoudToMeasureIsLeftOut)
+{
+    AutoGainEstimator spiked, twin;
+    const auto input = steadyBlock (0.5f);
+    const auto processed = steadyBlock (0.25f);
+    for (int block = 0; block < 100; ++block)
+        for (auto* estimator : { &spiked, &twin })
+            estimator->update (input, processed);
+
+    // Its squares overflow: a level of infinity on both sides.
+    const auto wild = steadyBlock (1.0e20f);
+    spiked.update (wild, wild);
+    spiked.update (wild, processed);
+
+    for (int block = 0; block < 300; ++block)
+        for (auto* estimator : { &spiked, &twin })
+            estimator->update (input, processed);
+    EXPECT_TRUE (std::isfinite (spiked.getValueDb()));
+    EXPECT_EQ (spiked.getValueDb(), twin.getValueDb());
 }

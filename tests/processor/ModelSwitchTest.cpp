@@ -261,12 +261,20 @@ TEST_F (ModelSwitch, PowerOffPassesAudioAndDefersTheChange)
 {
     switched.set (ParameterIds::powerButton, 0.0f);
     switched.set (ParameterIds::RatioKnob, 2.0f);
+    const int latency = switched.processor->getLatencySamples();
+    ASSERT_GT (latency, 0);
+    juce::AudioBuffer<float> previous;
     for (int block = 0; block < 3; ++block)
     {
         auto audio = switched.sineBlock (0.4f);
         const auto original = audio;
         switched.process (audio);
-        EXPECT_TRUE (equalBuffers (audio, original));
+        // The input as it was, at the latency the host compensates for.
+        for (int i = latency; i < audio.getNumSamples(); ++i)
+            ASSERT_EQ (audio.getSample (1, i), original.getSample (1, i - latency)) << "sample " << i;
+        for (int i = 0; block > 0 && i < latency; ++i)
+            ASSERT_EQ (audio.getSample (0, i), previous.getSample (0, previous.getNumSamples() - latency + i));
+        previous = original;
         EXPECT_EQ (switched.processor->getGainReductionMeter().load(), 1.0f);
         for (auto* pair : { switched.processor->getMeterLevelsLeft(), switched.processor->getMeterLevelsRight() })
             EXPECT_TRUE (pair[0].load() == 0.0f && pair[1].load() == 0.0f);

@@ -219,3 +219,211 @@ TEST (PreFilter, LowPassStaysStableAboveHalfALowSampleRate)
         ASSERT_LT (noise.getMagnitude (0, 256), 10.0f) << block;
     }
 }
+
+namespace
+{
+
+// One block of a sine gone wild, as an upstream fault gives it.
+struct Spike
+{
+    const char* name;
+    std::function<void (juce::AudioBuffer<float>&)> apply;
+};
+
+void setEverywhere (juce::AudioBuffer<float>& buffer, int sample, float value)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        buffer.setSample (channel, sample, value);
+}
+
+const Spike spikes[] = {
+    { "1e10", [] (auto& b) { setEverywhere (b, 100, 1.0e10f); } },
+    { "1e19", [] (auto& b) { setEverywhere (b, 100, 1.0e19f); } },
+    { "1e20", [] (auto& b) { setEverywhere (b, 100, 1.0e20f); } },
+    { "1e30", [] (auto& b) { setEverywhere (b, 100, 1.0e30f); } },
+    { "largest float", [] (auto& b) { setEverywhere (b, 100, std::numeric_limits<float>::max()); } },
+    // An unstable filter: each sample 1.5 times the last until it overflows.
+    { "growing to overflow", [] (auto& b)
+      {
+          float x = 0.2f;
+          for (int i = 0; i < b.getNumSamples(); ++i, x *= 1.5f)
+              setEverywhere (b, i, x);
+      } },
+};
+
+struct SpikeCase
+{
+    int spike;
+    float drive;
+    double rate;
+    bool autoGain;
+};
+
+std::ostream& operator<< (std::ostream& stream, const SpikeCase& c)
+{
+    return stream << spikes[c.spike].name << ", Drive " << c.drive << ", " << c.rate << " Hz, AUTOGAIN " << c.autoGain;
+}
+
+} // namespace
+
+class HugeInput : public ::testing::TestWithParam<SpikeCase>
+{
+};
+
+// A finite sample far above full scale, or a block that grows until it
+// overflows: a few seconds later the plug-in sounds and meters as a twin that
+// never saw it.
+TEST_P (HugeInput, IsForgottenWithinSeconds)
+{
+    const auto c = GetParam();
+    ProcessorHarness spiked (c.rate, 512), twin (c.rate, 512);
+    for (auto* h : { &spiked, &twin })
+    {
+        h->set (ParameterIds::driveKnob, c.drive);
+        h->set (ParameterIds::AGButton, c.autoGain ? 1.0f : 0.0f);
+        h->prepare();
+    }
+
+    const auto blocksIn = [&c] (double seconds) { return static_cast<int> (seconds * c.rate / 512.0); };
+    for (int block = 0; block < blocksIn (1.0); ++block)
+        for (auto* h : { &spiked, &twin })
+            h->processSine (0.2f);
+
+    auto wild = spiked.sineBlock (0.2f);
+    spikes[c.spike].apply (wild);
+    spiked.process (wild);
+    twin.processSine (0.2f);
+
+    float spikedSquares = 0.0f, twinSquares = 0.0f;
+    const int blocksAfter = blocksIn (4.0), measured = blocksIn (0.5);
+    for (int block = 0; block < blocksAfter; ++block)
+    {
+        const auto spikedOut = spiked.processSine (0.2f);
+        const auto twinOut = twin.processSine (0.2f);
+        ASSERT_TRUE (allFinite (spikedOut)) << "block " << block;
+        if (block >= blocksAfter - measured)
+        {
+            spikedSquares += std::pow (spikedOut.getRMSLevel (0, 0, 512), 2.0f);
+            twinSquares += std::pow (twinOut.getRMSLevel (0, 0, 512), 2.0f);
+        }
+    }
+    // The chain itself comes back exactly. AUTOGAIN's long average also
+    // remembers how the compressor ducked after the spike, as it would after
+    // a loud hit, and lets go of it over the next minute.
+    const float marginDb = c.autoGain ? 1.0f : 0.05f;
+    const auto spikedMeter = spiked.processor->getMeterLevelsLeft()[1].load();
+    const auto twinMeter = twin.processor->getMeterLevelsLeft()[1].load();
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (spikedSquares) / 2.0f, juce::Decibels::gainToDecibels (twinSquares) / 2.0f, marginDb);
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (spikedMeter), juce::Decibels::gainToDecibels (twinMeter), marginDb);
+    EXPECT_NEAR (spiked.processor->getGainReductionMeter().load(), twin.processor->getGainReductionMeter().load(), 0.001f);
+}
+
+INSTANTIATE_TEST_SUITE_P (Spikes, HugeInput, ::testing::ValuesIn ([] {
+                              std::vector<SpikeCase> cases;
+                              for (int spike = 0; spike < static_cast<int> (std::size (spikes)); ++spike)
+                                  for (const float drive : { 0.01f, 1.0f })
+                                      for (const double rate : { 44100.0, 48000.0 })
+                                          for (const bool autoGain : { true, false })
+                                              cases.push_back ({ spike, drive, rate, autoGain });
+                              return cases;
+                          }()));
+
+namespace
+{
+
+enum class PassMode
+{
+    powerOff,
+    hostBypass
+};
+
+// Runs until the start-up sequence and any Ultra switch are done, then sends
+// an impulse through power-off or bypassed blocks; returns the output of
+// channel 0 and the latency reported before and after.
+std::vector<float> passedImpulse (double rate, bool ultra, PassMode mode, int& latencyBefore, int& latencyAfter)
+{
+    ProcessorHarness h (rate, 512);
+    h.set (ParameterIds::ultraButton, ultra ? 1.0f : 0.0f);
+    h.prepare();
+    for (int block = 0; block < 60; ++block)
+        h.processSine (0.2f);
+    latencyBefore = h.processor->getLatencySamples();
+    if (mode == PassMode::powerOff)
+        h.set (ParameterIds::powerButton, 0.0f);
+
+    std::vector<float> response;
+    for (int block = 0; block < 3; ++block)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        if (block == 1)
+            setEverywhere (buffer, 0, 1.0f);
+        juce::MidiBuffer midi;
+        if (mode == PassMode::powerOff)
+            h.processor->processBlock (buffer, midi);
+        else
+            h.processor->processBlockBypassed (buffer, midi);
+        if (block > 0)
+            response.insert (response.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+    }
+    latencyAfter = h.processor->getLatencySamples();
+    return response;
+}
+
+// The phase of a steady tone in one block, against a sine that started at sample 0.
+float tonePhase (const juce::AudioBuffer<float>& block, long long firstSample, double frequency, double rate)
+{
+    double sinPart = 0.0, cosPart = 0.0;
+    for (int i = 0; i < block.getNumSamples(); ++i)
+    {
+        const auto angle = juce::MathConstants<double>::twoPi * frequency * static_cast<double> (firstSample + i) / rate;
+        sinPart += block.getSample (0, i) * std::sin (angle);
+        cosPart += block.getSample (0, i) * std::cos (angle);
+    }
+    return static_cast<float> (std::atan2 (cosPart, sinPart));
+}
+
+} // namespace
+
+TEST (PassThrough, PowerOffAndHostBypassPlayAtTheReportedLatency)
+{
+    const std::pair<double, bool> settings[] = { { 44100.0, false }, { 44100.0, true }, { 48000.0, false },
+                                                 { 48000.0, true }, { 96000.0, false } };
+    for (const auto& [rate, ultra] : settings)
+        for (const auto mode : { PassMode::powerOff, PassMode::hostBypass })
+        {
+            SCOPED_TRACE (::testing::Message() << rate << " Hz, ultra " << ultra
+                                               << (mode == PassMode::powerOff ? ", power off" : ", bypassed"));
+            int latencyBefore = -1, latencyAfter = -1;
+            const auto response = passedImpulse (rate, ultra, mode, latencyBefore, latencyAfter);
+            EXPECT_EQ (latencyAfter, latencyBefore);
+            if (rate != 96000.0)
+            {
+                EXPECT_GT (latencyBefore, 0);
+            }
+            for (int i = 0; i < static_cast<int> (response.size()); ++i)
+                ASSERT_EQ (response[static_cast<std::size_t> (i)], i == latencyBefore ? 1.0f : 0.0f) << "sample " << i;
+        }
+}
+
+TEST (PassThrough, ToneKeepsItsPhaseWhenPowerGoesOff)
+{
+    const double rate = 44100.0, frequency = 1000.0;
+    ProcessorHarness h (rate, 512);
+    h.set (ParameterIds::ultraButton, 1.0f);
+    h.prepare();
+    const int blocksBefore = 200;
+    juce::AudioBuffer<float> lastPowered;
+    for (int block = 0; block < blocksBefore; ++block)
+        lastPowered = h.processSine (0.2f, static_cast<float> (frequency));
+    ASSERT_GT (h.processor->getLatencySamples(), 30);
+
+    h.set (ParameterIds::powerButton, 0.0f);
+    const auto firstOff = h.processSine (0.2f, static_cast<float> (frequency));
+
+    const float before = tonePhase (lastPowered, (blocksBefore - 1) * 512LL, frequency, rate);
+    const float after = tonePhase (firstOff, blocksBefore * 512LL, frequency, rate);
+    const float difference = std::remainder (after - before, juce::MathConstants<float>::twoPi);
+    EXPECT_NEAR (difference, 0.0f, 0.1f) << "a shift of " << difference / (juce::MathConstants<float>::twoPi * frequency / rate)
+                                         << " samples";
+}

@@ -171,6 +171,27 @@ TEST (ProcessorShell, StateRoundTripRestoresEveryParameterAndTheTree)
     EXPECT_EQ (stateOf (target), direct.getMemoryBlock());
 }
 
+TEST (ProcessorShell, StateTakenRightAfterAHostChangeHoldsTheNewValue)
+{
+    for (const auto& expected : expectedParameters)
+    {
+        SCOPED_TRACE (expected.id);
+        auto source = makeProcessor();
+        // As a host sets it, with no message loop between the change and the save.
+        auto* parameter = source->getValueTreeState()->getParameter (expected.id);
+        const float normalised = expected.isSwitch ? 1.0f - parameter->getValue() : 0.8f;
+        parameter->setValue (normalised);
+        parameter->sendValueChangedMessageToListeners (normalised);
+        const float value = valueOf (*source, expected.id);
+        ASSERT_NE (value, expected.defaultValue);
+
+        const auto state = stateOf (*source);
+        auto target = makeProcessor();
+        target->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        EXPECT_EQ (valueOf (*target, expected.id), value);
+    }
+}
+
 TEST (ProcessorShell, IgnoresDataThatAreNotAValueTree)
 {
     auto processorOwner = makeProcessor();
