@@ -8,3 +8,9 @@ list(APPEND vellumor_test_sources
     ${CMAKE_CURRENT_LIST_DIR}/TooltipLookTest.cpp)
 list(APPEND vellumor_test_sources
     ${CMAKE_CURRENT_LIST_DIR}/EditorWindowTest.cpp)
+
+# The artwork generator sizes the panel's text; its style helpers are compiled in.
+list(APPEND vellumor_test_sources
+    ${CMAKE_CURRENT_LIST_DIR}/ArtworkTextTest.cpp
+    ${PROJECT_SOURCE_DIR}/tools/artwork/ArtworkStyle.cpp)
+include_directories("${PROJECT_SOURCE_DIR}/tools")

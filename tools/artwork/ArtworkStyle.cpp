@@ -9,6 +9,17 @@ juce::Typeface::Ptr& displayFace()
     static juce::Typeface::Ptr face;
     return face;
 }
+
+float capitalsPerHeight()
+{
+    juce::Font probe (displayFace());
+    probe.setHeight (100.0f);
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (probe, "H", 0.0f, 0.0f);
+    juce::Path outline;
+    glyphs.createPath (outline);
+    return outline.getBounds().getHeight() / 100.0f;
+}
 } // namespace
 
 juce::Point<float> polar (juce::Point<float> centre, float radius, float degrees)
@@ -30,10 +41,10 @@ void setTypeface (juce::Typeface::Ptr typeface)
     displayFace() = std::move (typeface);
 }
 
-juce::Font labelFont (float height, float extraKerning)
+juce::Font labelFont (float capitalHeight, float extraKerning)
 {
     juce::Font font (displayFace());
-    font.setHeight (height);
+    font.setHeight (capitalHeight / capitalsPerHeight());
     font.setExtraKerningFactor (extraKerning);
     return font;
 }

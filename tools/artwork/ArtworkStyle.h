@@ -45,9 +45,19 @@ private:
 juce::Point<float> polar (juce::Point<float> centre, float radius, float degrees);
 juce::Path arc (juce::Point<float> centre, float radius, float fromDegrees, float toDegrees);
 
-// Fonts on the embedded display face.
+// Sizes of the panel's text, given as the height of its capitals in design
+// pixels. The editor opens at 0.4 of the design, where 18 design pixels make
+// about 7 screen pixels: the least that still reads, so nothing is smaller.
+namespace capitals
+{
+inline constexpr float legend = 18.0f;  // scale values and small labels
+inline constexpr float title = 21.0f;   // the names of controls and sections
+inline constexpr float logo = 30.0f;
+} // namespace capitals
+
+// Fonts on the embedded display face, sized by the height of their capitals.
 void setTypeface (juce::Typeface::Ptr typeface);
-juce::Font labelFont (float height, float extraKerning = 0.12f);
+juce::Font labelFont (float capitalHeight, float extraKerning = 0.12f);
 
 // Text engraved into the panel: a dark shadow below a light face.
 void drawEngraved (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,

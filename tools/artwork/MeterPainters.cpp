@@ -51,20 +51,21 @@ void drawScale (juce::Graphics& g, const FaceGeometry& face)
         g.drawLine ({ polar (c, r, degrees), polar (c, r + length, degrees) }, isWhole ? 2.0f : 1.2f);
     }
 
-    const auto numbers = labelFont (17.0f, 0.0f);
+    const auto numbers = labelFont (capitals::legend, 0.0f);
     g.setFont (numbers);
-    for (int db : { 0, 1, 2, 3, 4, 6, 8, 10, 15, 20 })
+    // 15 has a tick but no number: at a legible size it would run into 20.
+    for (int db : { 0, 1, 2, 3, 4, 6, 8, 10, 20 })
     {
         const float degrees = scaleDegrees (fromLeftForDb (static_cast<float> (db)));
-        const auto at = polar (c, r + 27.0f, degrees);
+        const auto at = polar (c, r + 30.0f, degrees);
         g.setColour (db >= 10 ? palette::needleRed : palette::ink);
-        g.drawText (juce::String (db), juce::Rectangle<float> (40.0f, 20.0f).withCentre (at), juce::Justification::centred, false);
+        g.drawText (juce::String (db), juce::Rectangle<float> (60.0f, 40.0f).withCentre (at), juce::Justification::centred, false);
     }
 
     // The panel names the meter below its window; the face carries only its unit.
     g.setColour (palette::ink.withAlpha (0.85f));
-    g.setFont (labelFont (20.0f, 0.05f));
-    g.drawText ("dB", juce::Rectangle<float> (60.0f, 24.0f).withCentre ({ c.x, c.y - r * 0.42f }),
+    g.setFont (labelFont (capitals::legend, 0.05f));
+    g.drawText ("dB", juce::Rectangle<float> (80.0f, 40.0f).withCentre ({ c.x, c.y - r * 0.42f }),
                 juce::Justification::centred, false);
 }
 
