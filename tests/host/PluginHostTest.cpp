@@ -115,14 +115,19 @@ protected:
     // a timer that slows to 500 ms when idle; let it run at least once.
     static void pumpMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil (600); }
 
-    static void processOneBlock (juce::AudioPluginInstance& instance, juce::AudioBuffer<float>& buffer)
+    static void processOneBlock (juce::AudioPluginInstance& instance, juce::AudioBuffer<float>& buffer, bool bypassed = false)
     {
         juce::MidiBuffer midi;
-        instance.processBlock (buffer, midi);
+        if (bypassed)
+            instance.processBlockBypassed (buffer, midi);
+        else
+            instance.processBlock (buffer, midi);
     }
 
-    // Runs a whole signal through the plug-in block by block.
-    juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input)
+    // Runs a whole signal through the plug-in block by block, as a host does
+    // with the plug-in in or bypassed.
+    juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input,
+                                     bool bypassed = false)
     {
         exchangeValues (instance);
         instance.prepareToPlay (sampleRate, blockSize);
@@ -133,7 +138,7 @@ protected:
         {
             const int n = std::min (blockSize, output.getNumSamples() - start);
             juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), 2, start, n);
-            processOneBlock (instance, block);
+            processOneBlock (instance, block, bypassed);
         }
         return output;
     }
@@ -354,6 +359,38 @@ TEST_P (PluginHost, AtZeroMixPassesTheInputDelayedByTheReportedLatency)
     const float trim = juce::Decibels::decibelsToGain (6.0f);
     for (int i = static_cast<int> (sampleRate / 2); i < input.getNumSamples(); ++i)
         ASSERT_NEAR (output.getSample (1, i), trim * input.getSample (1, i - latency), 1.0e-5f) << i;
+}
+
+// Power off and the host's bypass pass the input at the latency the host
+// compensates for, where passing it at once would play early.
+void expectInputAtReportedLatency (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input,
+                                   const juce::AudioBuffer<float>& output)
+{
+    const int latency = instance.getLatencySamples();
+    EXPECT_GT (latency, 0);
+    for (int i = latency; i < input.getNumSamples(); ++i)
+        ASSERT_EQ (output.getSample (1, i), input.getSample (1, i - latency)) << i;
+}
+
+TEST_P (PluginHost, PowerOffPlaysTheInputAtTheReportedLatency)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    findParameter (*instance, "Power Switch")->setValueNotifyingHost (0.0f);
+    const auto input = programSignal (sampleRate, 1.0);
+    expectInputAtReportedLatency (*instance, input, render (*instance, input));
+}
+
+TEST_P (PluginHost, BypassPlaysTheInputAtTheReportedLatency)
+{
+    // The framework's LV2 hosting class, unlike its VST3 one, does not bring
+    // its bypass to the plug-in in this version: the plug-in keeps processing.
+    if (juce::String (GetParam().name) == "LV2")
+        GTEST_SKIP() << "the framework's LV2 host does not bypass the plug-in";
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    const auto input = programSignal (sampleRate, 1.0);
+    expectInputAtReportedLatency (*instance, input, render (*instance, input, true));
 }
 
 // Needs a display, and writes the editor's settings common to all users:
