@@ -42,10 +42,15 @@ TEST (RealTimeSafety, ProcessingAllocatesNothingOncePrepared)
         for (int block = 0; block < 300; ++block)
             blocks.push_back (h.sineBlock (0.3f, 440.0f, block % 3 == 0 ? 512 : 300));
 
+        // Every fifth block comes as the host's bypass would send it.
         allocationCount = 0;
         countingAllocations = true;
-        for (auto& block : blocks)
-            h.process (block);
+        juce::MidiBuffer midi;
+        for (std::size_t block = 0; block < blocks.size(); ++block)
+            if (block % 5 == 4)
+                h.processor->processBlockBypassed (blocks[block], midi);
+            else
+                h.process (blocks[block]);
         countingAllocations = false;
         EXPECT_EQ (allocationCount.load(), 0);
     }
