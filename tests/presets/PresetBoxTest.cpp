@@ -82,6 +82,7 @@ TEST_F (PresetBoxTest, ShowsTheNameMarkedWhenModifiedWhetherOrNotItIsListed)
         { "Ghost", false, "Ghost", -1 },
         { "Ghost", true, "Ghost*", -1 },
         { "", false, "", -1 },
+        { "", true, "", -1 }, // "No Preset Selected", never a lone marker
     };
 
     for (const auto& testCase : cases)
