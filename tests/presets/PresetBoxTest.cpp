@@ -295,6 +295,19 @@ TEST_F (PresetBoxTest, SaveUnderANewNameListsSelectsAndReadsItBack)
     EXPECT_EQ (modifiedFlag(), juce::var (false));
 }
 
+TEST_F (PresetBoxTest, SaveUnderAPlainNameListsAndSelectsIt)
+{
+    openBox();
+
+    dialogs.saveAnswer = presetFolder().getChildFile ("Warm Bus");
+    box->savePresetAs();
+
+    EXPECT_EQ (box->getText(), "Warm Bus");
+    EXPECT_EQ (box->getSelectedItemIndex(), listedPresets().indexOf ("Warm Bus.rcp"));
+    EXPECT_NE (box->getSelectedItemIndex(), -1);
+    expectItemsMatchPresets();
+}
+
 TEST_F (PresetBoxTest, SaveUnderANameTakenInASubFolderSelectsTheSubFolderPreset)
 {
     useThreePresets();
