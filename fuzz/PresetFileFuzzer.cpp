@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     {
         // A file that vanished must not open a dialog in a headless run.
         presets.setDialogs ({ [] (const juce::File&, const juce::String&) { return juce::File(); },
-                              [] (const juce::File&, const juce::String&) { return juce::File(); } });
+                              [] (const juce::File&, const juce::String&) { return juce::File(); },
+                              [] (const juce::File&) { return false; } });
         return true;
     }();
     juce::ignoreUnused (noDialogs);

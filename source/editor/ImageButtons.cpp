@@ -33,7 +33,12 @@ RetroCircuitSimpleButton::RetroCircuitSimpleButton (const juce::String& name)
 
 void RetroCircuitSimpleButton::paintButton (juce::Graphics& g, bool, bool down)
 {
-    drawHalfPicture (g, buttonImage, down, getWidth(), getHeight() / 2);
+    drawHalfPicture (g, buttonImage, down, getWidth(), drawnHeight());
+}
+
+bool RetroCircuitSimpleButton::hitTest (int x, int y)
+{
+    return y < drawnHeight() && juce::Button::hitTest (x, y);
 }
 
 } // namespace vellumor

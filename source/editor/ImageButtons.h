@@ -24,8 +24,9 @@ private:
 };
 
 // A push button: the top (dim) frame while up, the bottom (bright) frame
-// while held down, drawn into the top half of the button's bounds only; the
-// whole bounds still take clicks.
+// while held down, drawn into the top half of the button's bounds only. Only
+// that half takes clicks: the empty half below lies over the blank panel,
+// where a stray click must not delete or change a preset.
 class RetroCircuitSimpleButton : public juce::Button
 {
 public:
@@ -34,8 +35,11 @@ public:
     juce::Image buttonImage;
 
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+    bool hitTest (int x, int y) override;
 
 private:
+    int drawnHeight() const noexcept { return getHeight() / 2; }
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RetroCircuitSimpleButton)
 };
 

@@ -74,11 +74,13 @@ void PresetBox::updatePresetList()
     fillMenu (*getRootMenu(), presetDirectory, foldersBeingScanned);
     nextItemId = 1;
 
-    setText (currentPresetValue.toString(), juce::dontSendNotification);
+    const auto name = currentPresetValue.toString();
+    setText (name, juce::dontSendNotification);
 
     // The marker follows the shown name, whether or not it is a listed preset.
-    if (static_cast<bool> (presetModifiedValue.getValue()))
-        setText (getText() + "*", juce::dontSendNotification);
+    // Without a name the box shows "No Preset Selected", never a lone marker.
+    if (name.isNotEmpty() && static_cast<bool> (presetModifiedValue.getValue()))
+        setText (name + "*", juce::dontSendNotification);
 }
 
 void PresetBox::fillMenu (juce::PopupMenu& menu, const juce::File& folder, juce::StringArray& foldersBeingScanned)

@@ -7,13 +7,15 @@
 namespace vellumor
 {
 
-// The two file questions a preset operation may ask the user. Each returns
-// the chosen file, or the empty File when the user cancels. Keeping them
-// replaceable lets everything after the question run without a display.
+// The questions a preset operation may ask the user. The two file questions
+// return the chosen file, or the empty File when the user cancels. Keeping
+// them replaceable lets everything after a question run without a display.
 struct PresetDialogs
 {
     std::function<juce::File (const juce::File& suggestedFile, const juce::String& filePattern)> chooseFileToSave;
     std::function<juce::File (const juce::File& startFolder, const juce::String& filePattern)> chooseFileToOpen;
+    // Asked before a save replaces a file; true lets it.
+    std::function<bool (const juce::File& existingFile)> confirmOverwrite;
 
     // The platform's modal save and open dialogs.
     static PresetDialogs native();

@@ -75,7 +75,8 @@ void ProcessorPresetManager::savePreset (juce::ValueTree::Listener* listenerToEx
     {
         file = askForFileToSave();
 
-        // A cancelled dialog ends the save with the state as it was.
+        // A cancelled dialog, or a declined overwrite, ends the save with the
+        // state as it was.
         if (file == juce::File())
             return;
     }
@@ -95,7 +96,19 @@ void ProcessorPresetManager::savePreset (juce::ValueTree::Listener* listenerToEx
 juce::File ProcessorPresetManager::askForFileToSave() const
 {
     const auto suggested = presetDirectory.getNonexistentChildFile ("New Preset", fileExtension, true);
-    return dialogs.chooseFileToSave (suggested, "*" + fileExtension);
+    auto file = dialogs.chooseFileToSave (suggested, "*" + fileExtension);
+    if (file == juce::File())
+        return {};
+
+    // Save dialogs on Linux keep a name typed without the extension, and the
+    // preset box lists only files that have it. The extension is added to
+    // the whole name, so a dot the user typed stays part of it.
+    if (! file.hasFileExtension (fileExtension))
+        file = file.getSiblingFile (file.getFileName() + fileExtension);
+
+    if (file.existsAsFile() && ! dialogs.confirmOverwrite (file))
+        return {};
+    return file;
 }
 
 void ProcessorPresetManager::setPresetProperties (juce::ValueTree::Listener* listenerToExclude, const juce::String& name)

@@ -41,6 +41,7 @@ private:
 
     void createDefaultPreset();
     void setPresetProperties (juce::ValueTree::Listener* listenerToExclude, const juce::String& name);
+    // The file the user chose, with the preset extension, or the empty File.
     juce::File askForFileToSave() const;
 
     juce::AudioProcessor& processor;

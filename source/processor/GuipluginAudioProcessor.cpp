@@ -489,13 +489,8 @@ void GuipluginAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& bu
 
 void GuipluginAudioProcessor::updateVoicingFilters (const BlockSettings& settings)
 {
-    using Make = juce::dsp::IIR::ArrayCoefficients<float>;
-    const auto rate = settings.sampleRate;
-    if (rate <= 48000.0 || runningUltra)
-        *lowBandFilter.state = Make::makePeakFilter (rate, 62.8151f, 0.488f, 1.2957f);
-    else
-        *lowBandFilter.state = Make::makeLowShelf (rate, 62.8151f, 0.488f, 1.35f);
-    *highShelfFilter.state = Make::makeHighShelf (rate, 7986.83f, runningVoicing.highShelfQ, runningVoicing.highShelfGain);
+    *lowBandFilter.state = lowBandCoefficients (settings.sampleRate, runningUltra);
+    *highShelfFilter.state = highShelfCoefficients (settings.sampleRate, runningVoicing);
 }
 
 void GuipluginAudioProcessor::publishRestValues() noexcept

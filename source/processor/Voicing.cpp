@@ -1,5 +1,7 @@
 #include "Voicing.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 namespace vellumor
 {
 
@@ -74,6 +76,20 @@ Voicing voicingFor (float ratio, float decay, bool ultra) noexcept
         return neutralVoicing;
     const auto& row = voicingTable[r][d];
     return { row.makeupOffsetDb, row.highShelfQ, ultra ? row.highShelfGainUltraOn : row.highShelfGainUltraOff };
+}
+
+BiquadCoefficients lowBandCoefficients (double sampleRate, bool ultra)
+{
+    using Make = juce::dsp::IIR::ArrayCoefficients<float>;
+    if (sampleRate <= 48000.0 || ultra)
+        return Make::makePeakFilter (sampleRate, 62.8151f, 0.488f, 1.2957f);
+    return Make::makeLowShelf (sampleRate, 62.8151f, 0.488f, 1.35f);
+}
+
+BiquadCoefficients highShelfCoefficients (double sampleRate, const Voicing& voicing)
+{
+    using Make = juce::dsp::IIR::ArrayCoefficients<float>;
+    return Make::makeHighShelf (sampleRate, 7986.83f, voicing.highShelfQ, voicing.highShelfGain);
 }
 
 } // namespace vellumor

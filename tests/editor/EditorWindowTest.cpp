@@ -131,6 +131,37 @@ TEST_F (EditorWindow, ResizingKeepsTheAspectAndTheLimits)
     }
 }
 
+// The lower halves of the preset buttons lie over the blank panel: a stray
+// click there must neither delete nor change the preset.
+TEST_F (EditorWindow, PresetButtonsTakeClicksOnlyInTheirDrawnTopHalf)
+{
+    auto editor = openEditor();
+    editor->setVisible (true); // as in the host's window; hidden components take no clicks
+    const float scale = static_cast<float> (editor->getWidth()) / 2646.0f;
+    const juce::StringArray presetButtons { "Save Button", "Delete Button", "Previous Preset Button", "Next Preset Button" };
+
+    int checked = 0;
+    for (const auto& [component, design] : editor->getLayout())
+    {
+        if (! presetButtons.contains (component->getName()))
+            continue;
+        ++checked;
+        SCOPED_TRACE (component->getName().toStdString());
+
+        const auto at = [&] (int designX, int designY)
+        {
+            return editor->getComponentAt (juce::Point<float> (static_cast<float> (designX), static_cast<float> (designY)) * scale);
+        };
+        const int x = design.getCentreX();
+        const int drawnBottom = design.getY() + design.getHeight() / 2;
+        for (const int y : { design.getY() + 2, design.getY() + design.getHeight() / 4, drawnBottom - 3 })
+            EXPECT_EQ (at (x, y), component) << "drawn, y " << y;
+        for (const int y : { drawnBottom + 3, design.getY() + design.getHeight() * 3 / 4, design.getBottom() - 2 })
+            EXPECT_EQ (at (x, y), editor.get()) << "undrawn, y " << y;
+    }
+    EXPECT_EQ (checked, 4);
+}
+
 TEST_F (EditorWindow, ControlsFollowTheirParametersBothWays)
 {
     auto editor = openEditor();

@@ -71,8 +71,10 @@ TEST (RetroCircuitSimpleButton, DrawsIntoTheTopHalfAndShowsTheDownFrameWhileHeld
 
     EXPECT_EQ (testing::frameShownAt (paint (save, false, true), 50, 50, 2), 1);
 
-    // The empty lower half still belongs to the button.
-    EXPECT_TRUE (save.hitTest (50, 150));
+    // Clicks count only where the icon is drawn.
+    EXPECT_TRUE (save.hitTest (50, 99));
+    EXPECT_FALSE (save.hitTest (50, 100));
+    EXPECT_FALSE (save.hitTest (50, 150));
 }
 
 TEST (ImageButtons, WithoutPictureDrawNothing)

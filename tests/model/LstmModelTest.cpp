@@ -24,6 +24,15 @@ std::vector<float> process2 (LstmModel& model, const std::vector<float>& in, flo
     return out;
 }
 
+// A layer's running state: its hidden values, then its cell values.
+template <int N>
+std::vector<float> stateOf (const LstmLayer<N>& layer)
+{
+    std::vector<float> state (layer.hiddenState, layer.hiddenState + hiddenSize);
+    state.insert (state.end(), layer.cellState, layer.cellState + hiddenSize);
+    return state;
+}
+
 // Runs the reference with an explicit conditioning value per sample.
 std::vector<double> referenceRun (const TextWeights& weights, const std::vector<float>& in,
                                   const std::vector<float>& conditioning)
@@ -152,30 +161,46 @@ TEST (LstmModel, ResetKeepsTheLastConditioning)
 
 TEST (LstmModel, ResetClearsOnlyTheNetworkOfItsInputSize)
 {
-    LstmModel model;
-    load (model, TextWeights::random (2, 34));
     const auto in = randomSignal (16, 35);
-    process2 (model, in, 0.0f);
-    ASSERT_NE (model.getNetwork2().lstm.cellState[0], 0.0f);
-    model.resetState();
-    for (int j = 0; j < hiddenSize; ++j)
+    const auto oneInputText = TextWeights::random (1, 36);
+    const auto twoInputText = TextWeights::random (2, 34);
+    const std::vector<float> cleared (2 * hiddenSize, 0.0f);
+
+    for (const int inputSize : { 1, 2 })
     {
-        EXPECT_EQ (model.getNetwork2().lstm.hiddenState[j], 0.0f);
-        EXPECT_EQ (model.getNetwork2().lstm.cellState[j], 0.0f);
+        SCOPED_TRACE (inputSize);
+        const auto& ownText = inputSize == 1 ? oneInputText : twoInputText;
+
+        // Loading the other size's text first gives both networks weights,
+        // and running both gives both a state that a reset could wrongly clear.
+        LstmModel model;
+        load (model, inputSize == 1 ? twoInputText : oneInputText);
+        load (model, ownText);
+        ASSERT_EQ (model.getInputSize(), inputSize);
+        process1 (model, in);
+        process2 (model, in, 0.0f);
+
+        const auto network1State = [&model] { return stateOf (model.getNetwork1().lstm); };
+        const auto network2State = [&model] { return stateOf (model.getNetwork2().lstm); };
+        const auto ownState = [&] { return inputSize == 1 ? network1State() : network2State(); };
+        const auto otherState = [&] { return inputSize == 1 ? network2State() : network1State(); };
+        const auto otherBefore = otherState();
+        ASSERT_NE (ownState(), cleared);
+        ASSERT_NE (otherBefore, cleared);
+
+        model.resetState();
+
+        EXPECT_EQ (ownState(), cleared);
+        EXPECT_EQ (otherState(), otherBefore);
+
+        // After the reset it runs exactly like a freshly loaded copy.
+        LstmModel fresh;
+        load (fresh, ownText);
+        if (inputSize == 1)
+            EXPECT_EQ (process1 (model, in), process1 (fresh, in));
+        else
+            EXPECT_EQ (process2 (model, in, 0.0f), process2 (fresh, in, 0.0f));
     }
-
-    LstmModel oneInput;
-    load (oneInput, TextWeights::random (1, 36));
-    process1 (oneInput, in);
-    oneInput.resetState();
-    const auto& layer = oneInput.getNetwork1().lstm;
-    for (int j = 0; j < hiddenSize; ++j)
-        EXPECT_TRUE (layer.hiddenState[j] == 0.0f && layer.cellState[j] == 0.0f);
-
-    // After the reset it runs exactly like a freshly loaded copy.
-    LstmModel fresh;
-    load (fresh, TextWeights::random (1, 36));
-    EXPECT_EQ (process1 (oneInput, in), process1 (fresh, in));
 }
 
 TEST (LstmModel, NotANumberStaysUntilReset)

@@ -82,6 +82,7 @@ TEST_F (PresetBoxTest, ShowsTheNameMarkedWhenModifiedWhetherOrNotItIsListed)
         { "Ghost", false, "Ghost", -1 },
         { "Ghost", true, "Ghost*", -1 },
         { "", false, "", -1 },
+        { "", true, "", -1 }, // "No Preset Selected", never a lone marker
     };
 
     for (const auto& testCase : cases)
@@ -292,6 +293,19 @@ TEST_F (PresetBoxTest, SaveUnderANewNameListsSelectsAndReadsItBack)
     EXPECT_NEAR (drive(), 0.8f, 1e-5f);
     EXPECT_EQ (currentName(), "B2");
     EXPECT_EQ (modifiedFlag(), juce::var (false));
+}
+
+TEST_F (PresetBoxTest, SaveUnderAPlainNameListsAndSelectsIt)
+{
+    openBox();
+
+    dialogs.saveAnswer = presetFolder().getChildFile ("Warm Bus");
+    box->savePresetAs();
+
+    EXPECT_EQ (box->getText(), "Warm Bus");
+    EXPECT_EQ (box->getSelectedItemIndex(), listedPresets().indexOf ("Warm Bus.rcp"));
+    EXPECT_NE (box->getSelectedItemIndex(), -1);
+    expectItemsMatchPresets();
 }
 
 TEST_F (PresetBoxTest, SaveUnderANameTakenInASubFolderSelectsTheSubFolderPreset)

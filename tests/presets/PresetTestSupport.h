@@ -54,13 +54,15 @@ private:
     juce::ValueTree& state;
 };
 
-// Stands in for the user at the file dialogs: answers with scripted files
-// (the empty File cancels) and remembers what it was asked.
+// Stands in for the user at the dialogs: answers with scripted files (the
+// empty File cancels) and a scripted overwrite answer, and remembers what it
+// was asked.
 struct ScriptedDialogs
 {
     juce::File saveAnswer, openAnswer;
-    int saveQuestions = 0, openQuestions = 0;
-    juce::File suggestedFile, startFolder;
+    bool overwriteAnswer = true;
+    int saveQuestions = 0, openQuestions = 0, overwriteQuestions = 0;
+    juce::File suggestedFile, startFolder, overwriteAsked;
     juce::String savePattern, openPattern;
 
     PresetDialogs make()
@@ -78,6 +80,12 @@ struct ScriptedDialogs
                      startFolder = folder;
                      openPattern = pattern;
                      return openAnswer;
+                 },
+                 [this] (const juce::File& existing)
+                 {
+                     ++overwriteQuestions;
+                     overwriteAsked = existing;
+                     return overwriteAnswer;
                  } };
     }
 };

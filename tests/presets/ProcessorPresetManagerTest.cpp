@@ -192,16 +192,72 @@ TEST_F (ProcessorPresetManagerTest, CancelledSaveDialogLeavesStateAndFolderUntou
     EXPECT_EQ (presetFolder().findChildFiles (juce::File::findFilesAndDirectories, true), filesBefore);
 }
 
-TEST_F (ProcessorPresetManagerTest, ConfirmedSaveDialogWritesTheChosenFileAnywhereWithAnyExtension)
+// Save dialogs on Linux keep a name typed without the extension, and the
+// preset box lists only files that have it.
+TEST_F (ProcessorPresetManagerTest, ChosenFileGetsThePresetExtensionWhereItLacksIt)
 {
-    const auto elsewhere = home.documents().getChildFile ("Elsewhere/plain.preset.bak");
-    ASSERT_TRUE (elsewhere.getParentDirectory().createDirectory());
-    dialogs.saveAnswer = elsewhere;
+    const auto elsewhere = home.documents().getChildFile ("Elsewhere");
+    ASSERT_TRUE (elsewhere.createDirectory());
+
+    struct Case
+    {
+        juce::File chosen, written;
+        juce::String name;
+    };
+    const Case cases[] = {
+        { presetFolder().getChildFile ("Warm Bus"), presetFolder().getChildFile ("Warm Bus.rcp"), "Warm Bus" },
+        { presetFolder().getChildFile ("Glue.rcp"), presetFolder().getChildFile ("Glue.rcp"), "Glue" },
+        { presetFolder().getChildFile ("Loud.RCP"), presetFolder().getChildFile ("Loud.RCP"), "Loud" },
+        { presetFolder().getChildFile ("Notes.txt"), presetFolder().getChildFile ("Notes.txt.rcp"), "Notes.txt" },
+        { elsewhere.getChildFile ("plain.preset.bak"), elsewhere.getChildFile ("plain.preset.bak.rcp"), "plain.preset.bak" },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.chosen.getFileName());
+        dialogs.saveAnswer = testCase.chosen;
+
+        manager().savePreset (nullptr, juce::File());
+
+        EXPECT_EQ (currentName(), testCase.name);
+        EXPECT_EQ (contentOf (testCase.written), currentState());
+        EXPECT_EQ (testCase.chosen.existsAsFile(), testCase.chosen == testCase.written);
+    }
+    EXPECT_EQ (dialogs.overwriteQuestions, 0);
+}
+
+TEST_F (ProcessorPresetManagerTest, OverwriteQuestionIsAboutTheNameWithTheExtension)
+{
+    // A file under the typed name itself is not what the save replaces.
+    const auto typed = presetFolder().getChildFile ("Warm Bus");
+    ASSERT_TRUE (typed.replaceWithText ("left by an older save"));
+    const auto preset = presetFolder().getChildFile ("Warm Bus.rcp");
+    dialogs.saveAnswer = typed;
 
     manager().savePreset (nullptr, juce::File());
+    EXPECT_EQ (dialogs.overwriteQuestions, 0);
+    EXPECT_EQ (contentOf (preset), currentState());
+    EXPECT_EQ (typed.loadFileAsString(), "left by an older save");
 
-    EXPECT_EQ (currentName(), "plain.preset");
-    EXPECT_EQ (contentOf (elsewhere), currentState());
+    // Now the preset exists: declining keeps it and the state as they were.
+    const auto presetBytes = contentOf (preset);
+    setParameter (ParameterIds::driveKnob, 0.75f);
+    parameters().copyState();
+    setPresetProperties ("Mine", true);
+    const auto stateBefore = currentState();
+    dialogs.overwriteAnswer = false;
+
+    manager().savePreset (nullptr, juce::File());
+    EXPECT_EQ (dialogs.overwriteQuestions, 1);
+    EXPECT_EQ (dialogs.overwriteAsked, preset);
+    EXPECT_EQ (contentOf (preset), presetBytes);
+    EXPECT_EQ (currentState(), stateBefore);
+
+    dialogs.overwriteAnswer = true;
+    manager().savePreset (nullptr, juce::File());
+    EXPECT_EQ (dialogs.overwriteQuestions, 2);
+    EXPECT_EQ (currentName(), "Warm Bus");
+    EXPECT_EQ (contentOf (preset), currentState());
 }
 
 TEST_F (ProcessorPresetManagerTest, SavedPresetLoadsBackWithItsValuesAndName)

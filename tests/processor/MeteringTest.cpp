@@ -125,6 +125,24 @@ TEST (AutoGainEstimator, MovesFivePercentTowardTheAverageEvery200Blocks)
     EXPECT_NEAR (estimator.getValueDb(), 0.3f + 0.05f * (6.0f - 0.3f), 1.0e-3);
 }
 
+TEST (AutoGainEstimator, BlocksWithoutSamplesCountAtTheFloorOnBothSides)
+{
+    AutoGainEstimator estimator;
+    const juce::AudioBuffer<float> empty (2, 0);
+    const auto input = steadyBlock (0.5f);
+    const auto processed = steadyBlock (0.5f * juce::Decibels::decibelsToGain (-6.0f));
+
+    // 100 blocks 6 dB apart, then 100 without samples: -100 dB on both sides,
+    // no difference, but each counts toward the 200.
+    for (int block = 0; block < 100; ++block)
+        estimator.update (input, processed);
+    for (int block = 0; block < 99; ++block)
+        estimator.update (empty, empty);
+    EXPECT_EQ (estimator.getValueDb(), 0.0f);
+    estimator.update (empty, empty);
+    EXPECT_NEAR (estimator.getValueDb(), 0.05f * 3.0f, 1.0e-3);
+}
+
 TEST (AutoGainEstimator, EmptyAndSilentBlocksCountAtTheFloor)
 {
     AutoGainEstimator estimator;

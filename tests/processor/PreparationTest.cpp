@@ -118,3 +118,41 @@ TEST (Preparation, SlotRule)
     for (const auto& c : cases)
         EXPECT_EQ (GuipluginAudioProcessor::modelSlotFor (c.ratio, c.decay), c.slot) << c.ratio << "/" << c.decay;
 }
+
+// Each channel runs a model of its own, so the right output depends on the
+// right input alone. Twins get the same right channel and different left
+// channels. AUTOGAIN is off: its estimate averages the channels on purpose.
+TEST (ModelBanks, EachChannelRunsAModelOfItsOwn)
+{
+    for (const double rate : { 44100.0, 96000.0 })
+    {
+        SCOPED_TRACE (rate);
+        ProcessorHarness sineLeft (rate, 512), silentLeft (rate, 512);
+        for (auto* twin : { &sineLeft, &silentLeft })
+        {
+            twin->set (ParameterIds::AGButton, 0.0f);
+            twin->set (ParameterIds::driveKnob, 1.0f);
+            twin->prepare();
+        }
+
+        const auto sameRightChannel = [] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+        {
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                if (a.getSample (1, i) != b.getSample (1, i))
+                    return false;
+            return true;
+        };
+
+        juce::AudioBuffer<float> withSine, withSilence;
+        for (int block = 0; block < 40; ++block)
+        {
+            withSine = sineLeft.processSine (0.5f, 220.0f);
+            withSilence = silentLeft.sineBlock (0.5f, 220.0f);
+            withSilence.clear (0, 0, withSilence.getNumSamples());
+            silentLeft.process (withSilence);
+            ASSERT_TRUE (sameRightChannel (withSine, withSilence)) << "block " << block;
+        }
+        EXPECT_GT (levelDb (withSine, 1), -30.0f);
+        EXPECT_GT (levelDb (withSine, 0), levelDb (withSilence, 0) + 20.0f);
+    }
+}

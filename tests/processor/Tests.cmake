@@ -2,7 +2,8 @@ list(APPEND vellumor_test_sources
     ${CMAKE_CURRENT_LIST_DIR}/ProcessorShellTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MeteringTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PreparationTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ModelSwitchTest.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/ModelSwitchTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/VoicingTest.cpp)
 list(APPEND vellumor_test_sources
     ${CMAKE_CURRENT_LIST_DIR}/ProcessingFaultsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RealTimeSafetyTest.cpp)
