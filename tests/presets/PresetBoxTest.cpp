@@ -308,6 +308,26 @@ TEST_F (PresetBoxTest, SaveUnderAPlainNameListsAndSelectsIt)
     expectItemsMatchPresets();
 }
 
+// A host may change a parameter and the user save before the state's own
+// flush has run: the file holds the new value, and the fresh preset is not
+// marked modified by the value's late arrival in the tree.
+TEST_F (PresetBoxTest, SaveRightAfterAChangeKeepsTheNewValueUnmarked)
+{
+    openBox();
+    setParameter (ParameterIds::driveKnob, 0.8f);
+    dialogs.saveAnswer = presetFolder().getChildFile ("Fresh.rcp");
+    box->savePresetAs();
+
+    EXPECT_EQ (modifiedFlag(), juce::var (false));
+    EXPECT_EQ (box->getText(), "Fresh");
+
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (presetFolder().getChildFile ("Fresh.rcp").loadFileAsData (saved));
+    const auto tree = juce::ValueTree::readFromData (saved.getData(), saved.getSize());
+    EXPECT_EQ (tree.getProperty ("Preset_Has_Been_Modified"), juce::var (false));
+    EXPECT_NEAR (static_cast<float> (tree.getChildWithProperty ("id", ParameterIds::driveKnob).getProperty ("value")), 0.8f, 1.0e-5f);
+}
+
 TEST_F (PresetBoxTest, SaveUnderANameTakenInASubFolderSelectsTheSubFolderPreset)
 {
     useThreePresets();
