@@ -1,5 +1,6 @@
 // Builds the 36 model texts by construction, calibrated with LstmModel, and
-// the report that measures them. Same machine kind, same bytes.
+// the report that measures them. The same bytes wherever the processor's
+// reciprocal-square-root estimate is the same (see README.md).
 //
 //   vellumor_model_builder --models DIR --report DIR --doc DIR [--jobs N]
 

@@ -12,7 +12,6 @@ namespace vellumor::sound
 namespace
 {
 
-constexpr double timingTolerance = 0.003;
 constexpr int maxCalibrationRounds = 10;
 
 // Levels the detector is read at: from well below the lowest gain step up to +12 dBFS.

@@ -27,6 +27,10 @@ struct TimingTargets
 // The panel's times; the attacks below 1 ms are left at their time constants.
 TimingTargets panelTimingTargets (const Setting& setting);
 
+// The calibration ends once both measured times are this close to their
+// targets (as a fraction).
+constexpr double timingTolerance = 0.003;
+
 // Loud time of the standard step test.
 constexpr double standardHoldSeconds = 0.5;
 // Loud time before the step back that AUTO's release is calibrated after, and
