@@ -315,6 +315,7 @@ void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     oversampler2x = std::make_unique<Oversampling> (channels, 1, Oversampling::filterHalfBandPolyphaseIIR, false, true);
     oversampler2x->initProcessing (static_cast<size_t> (samplesPerBlock));
 
+    // 300 ms: the level bars follow the loudness, not single waves.
     for (auto& meter : blockMeters)
         meter.prepare (static_cast<float> (sampleRate), static_cast<float> (samplesPerBlock), 300);
 
@@ -437,6 +438,8 @@ void GuipluginAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& bu
     const float outputKnob = load (outputIndex);
 
     settings.inputLinear = juce::Decibels::decibelsToGain (settings.inputTrimDb);
+    // Drive (weighted 3.3) and the input trim raise the display's exponent:
+    // driven harder, the same levels show more gain reduction.
     gainReductionExponent = static_cast<float> ((static_cast<double> (settings.drive) * 3.3 + settings.inputLinear) * 0.2);
     settings.outputDb = settings.autoGainOn ? outputKnob : outputKnob + 0.5f;
 
@@ -749,6 +752,7 @@ void GuipluginAudioProcessor::updateOutputLevels (const juce::AudioBuffer<float>
     const float left = channelRms (buffer, 0);
     const float right = getTotalNumOutputChannels() >= 2 ? channelRms (buffer, 1) : left;
 
+    // × 8: a bar fills at an RMS of 1/8 (-18 dBFS); louder holds its last frame.
     blockMeters[0].push (left);
     meterLevelsLeft[1].store (blockMeters[0].getRms() * 8.0f);
     blockMeters[1].push (right);

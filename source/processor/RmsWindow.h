@@ -29,6 +29,7 @@ private:
     void recomputeSum() noexcept;
 
     float sampleRate = 44100.0f;
+    // 300 ms: the gain-reduction display follows the level, not single waves.
     const float windowMs = 300.0f;
     int length = 13230;
     std::vector<float> ring;

@@ -17,6 +17,9 @@ struct VoicingRow
 };
 
 // Indexed [ratio][decay].
+// Each setting's voicing: decibels added to the AUTOGAIN make-up, and the Q and
+// linear gain of the high shelf near 8 kHz (1 flat, 2.69247 about +8.6 dB;
+// Q 0.3818 a gentle slope, 1.16053 a steeper one), without Ultra and with it.
 constexpr VoicingRow voicingTable[6][6] = {
     { { 0.91413f, 0.3818f, 2.69247f, 1.8528f },
       { 2.88332f, 0.3818f, 1.68671f, 1.26577f },
@@ -81,6 +84,9 @@ Voicing voicingFor (float ratio, float decay, bool ultra) noexcept
 BiquadCoefficients lowBandCoefficients (double sampleRate, bool ultra)
 {
     using Make = juce::dsp::IIR::ArrayCoefficients<float>;
+    // A broad lift of the low end: +2.25 dB (1.2957) centred on 62.8 Hz, Q 0.488
+    // about two and a half octaves wide. Above 48 kHz without Ultra a shelf of
+    // +2.6 dB (1.35) lifts everything below it instead.
     if (sampleRate <= 48000.0 || ultra)
         return Make::makePeakFilter (sampleRate, 62.8151f, 0.488f, 1.2957f);
     return Make::makeLowShelf (sampleRate, 62.8151f, 0.488f, 1.35f);
@@ -89,6 +95,7 @@ BiquadCoefficients lowBandCoefficients (double sampleRate, bool ultra)
 BiquadCoefficients highShelfCoefficients (double sampleRate, const Voicing& voicing)
 {
     using Make = juce::dsp::IIR::ArrayCoefficients<float>;
+    // The voicing's gain lifts (or, at 1, leaves) the air band above about 8 kHz.
     return Make::makeHighShelf (sampleRate, 7986.83f, voicing.highShelfQ, voicing.highShelfGain);
 }
 
