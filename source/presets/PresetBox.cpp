@@ -173,9 +173,24 @@ void PresetBox::selectNextPreset()
 
 void PresetBox::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
 {
-    if (isLoading || property == manager.currentPresetId || property == manager.presetModifiedId)
+    if (property == manager.currentPresetId || property == manager.presetModifiedId)
         return;
 
+    // A host that saves on a thread of its own flushes parameter values into
+    // the tree there: the mark is then set on the message thread, which is
+    // the only one that writes the tree while the editor shows it.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        deferredMark.triggerAsyncUpdate();
+        return;
+    }
+
+    if (! isLoading)
+        markModified();
+}
+
+void PresetBox::markModified()
+{
     auto& state = manager.valueTreeState.state;
     if (! static_cast<bool> (state.getProperty (manager.presetModifiedId)))
         state.setProperty (manager.presetModifiedId, true, nullptr);

@@ -38,6 +38,7 @@ private:
     void fillMenu (juce::PopupMenu& menu, const juce::File& folder, juce::StringArray& foldersBeingScanned);
     void loadSelectedPreset();
     void followCurrentTree();
+    void markModified();
 
     ProcessorPresetManager& manager;
     bool isLoading = false;
@@ -50,6 +51,17 @@ private:
     // Set when the state tree is replaced, possibly on a host's thread; the
     // values are re-bound on the message thread before their next use.
     std::atomic<bool> treeReplaced { false };
+
+    // Marks the preset modified on the message thread, for a change of the
+    // tree that came on another.
+    struct DeferredMark final : juce::AsyncUpdater
+    {
+        explicit DeferredMark (PresetBox& owner) : box (owner) {}
+        ~DeferredMark() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override { box.markModified(); }
+        PresetBox& box;
+    };
+    DeferredMark deferredMark { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetBox)
 };

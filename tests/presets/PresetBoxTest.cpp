@@ -1,5 +1,7 @@
 #include "PresetTestSupport.h"
 
+#include <thread>
+
 using namespace vellumor;
 using namespace vellumor::test;
 
@@ -413,6 +415,22 @@ TEST_F (PresetBoxTest, ParameterChangesMarkThePresetModifiedOnlyWhileABoxExists)
     setParameter (ParameterIds::driveKnob, 0.7f);
     parameters().copyState();
     EXPECT_EQ (modifiedFlag(), juce::var (false));
+}
+
+// A host may save on a thread of its own, which flushes pending parameter
+// values into the tree there: the box marks the preset modified on the
+// message thread, never on the host's.
+TEST_F (PresetBoxTest, AChangeFlushedByASaveOnAHostThreadIsMarkedOnTheMessageThread)
+{
+    openBox();
+    setParameter (ParameterIds::driveKnob, 0.6f);
+    std::thread saving ([this] {
+        juce::MemoryBlock state;
+        processor->getStateInformation (state);
+    });
+    saving.join();
+    EXPECT_EQ (modifiedFlag(), juce::var (false));
+    EXPECT_TRUE (pumpUntil ([&] { return modifiedFlag() == juce::var (true); }));
 }
 
 // The load itself writes back values the parameters round to their steps
