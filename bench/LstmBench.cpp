@@ -28,11 +28,11 @@ void perSample (benchmark::State& state, std::int64_t samplesPerIteration)
                                                             | benchmark::Counter::kInvert);
 }
 
-void networkStep (benchmark::State& state, VectorWidth width)
+void BM_NetworkStep (benchmark::State& state, VectorWidth width)
 {
-    if (width == VectorWidth::eight && widestVectorWidth() != VectorWidth::eight)
+    if (width > widestVectorWidth())
     {
-        state.SkipWithError ("this CPU has no AVX");
+        state.SkipWithError ("this CPU or its operating system cannot run this width");
         return;
     }
     auto network = loadedModel().getNetwork1();
@@ -46,9 +46,6 @@ void networkStep (benchmark::State& state, VectorWidth width)
     }
     perSample (state, 1);
 }
-
-void BM_NetworkStepFourWide (benchmark::State& state) { networkStep (state, VectorWidth::four); }
-void BM_NetworkStepEightWide (benchmark::State& state) { networkStep (state, VectorWidth::eight); }
 
 void BM_ModelProcess512 (benchmark::State& state)
 {
@@ -64,7 +61,8 @@ void BM_ModelProcess512 (benchmark::State& state)
 
 } // namespace
 
-BENCHMARK (BM_NetworkStepFourWide);
-BENCHMARK (BM_NetworkStepEightWide);
+BENCHMARK_CAPTURE (BM_NetworkStep, FourWide, VectorWidth::four);
+BENCHMARK_CAPTURE (BM_NetworkStep, EightWide, VectorWidth::eight);
+BENCHMARK_CAPTURE (BM_NetworkStep, SixteenWide, VectorWidth::sixteen);
 BENCHMARK (BM_ModelProcess512);
 

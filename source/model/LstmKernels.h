@@ -1,11 +1,13 @@
 #pragma once
 
 // The arithmetic of one LSTM step, written once for any vector width. Every
-// product is rounded before it is added and sums run in a fixed order, so a
-// four-wide and an eight-wide instantiation give bit-identical results.
+// product is rounded before it is added and sums run in a fixed order, so
+// every width gives bit-identical results.
 // Build these translation units with -ffp-contract=off.
 
 #include "LstmNetwork.h"
+
+#include <utility>
 
 namespace vellumor::kernels
 {
@@ -48,98 +50,162 @@ typename Ops::Vec fastTanh (typename Ops::Vec a) noexcept
     return Ops::mul (Ops::mul (Ops::mul (r, Ops::broadcast (-0.5f)), u), s);
 }
 
-// Ten independent sums keep the adders busy at either width: one gate at a
-// time four wide, two gates at a time eight wide.
+// How a width lays the 160 gate rows (f, i, o, g, 40 units each) into
+// vectors: each gate in whole vectors as far as they go; where 40 is no
+// multiple of the width, the last units of two gates share a vector, the
+// earlier gate in the low half. Lanes are independent units, so the layout
+// changes no sum.
 template <class Ops>
-constexpr int gatesPerPass = 10 * Ops::width / hiddenSize;
-
-// targets[g] = the recurrent sum of gate firstGate + g, for each unit source
-// unit 0 first, starting from zero.
-template <class Ops, int N>
-void recurrentSums (const LstmLayer<N>& layer, int firstGate, float* const* targets) noexcept
+struct GateVectors
 {
-    constexpr int vectorsPerGate = hiddenSize / Ops::width;
-    constexpr int count = vectorsPerGate * gatesPerPass<Ops>;
-    typename Ops::Vec sums[count];
+    using Vec = typename Ops::Vec;
+    static constexpr int count = gateCount * hiddenSize / Ops::width;
+
+    // gates[g] points at gate g's 40 units.
+    static Vec load (const float* const* gates, int v) noexcept
+    {
+        if constexpr (leftOver != 0)
+            if (! isWhole (v))
+                return Ops::loadHalves (gates[firstOfPair (v)] + pairOffset, gates[firstOfPair (v) + 1] + pairOffset);
+        return Ops::load (gates[v / wholePerGate] + v % wholePerGate * Ops::width);
+    }
+
+    static void store (float* const* gates, int v, Vec value) noexcept
+    {
+        if constexpr (leftOver != 0)
+            if (! isWhole (v))
+                return Ops::storeHalves (gates[firstOfPair (v)] + pairOffset, gates[firstOfPair (v) + 1] + pairOffset,
+                                         value);
+        Ops::store (gates[v / wholePerGate] + v % wholePerGate * Ops::width, value);
+    }
+
+private:
+    static constexpr int wholePerGate = hiddenSize / Ops::width;
+    static constexpr int leftOver = hiddenSize % Ops::width;
+    static constexpr int pairOffset = hiddenSize - leftOver;
+    static_assert (leftOver == 0 || 2 * leftOver == Ops::width, "left-over units must pair up");
+
+    static constexpr bool isWhole (int v) noexcept { return v < gateCount * wholePerGate; }
+    static constexpr int firstOfPair (int v) noexcept { return 2 * (v - gateCount * wholePerGate); }
+};
+
+// Calls body (ops, offset) for each vector of a 40-unit array; a width that
+// leaves units over covers them at its half width.
+template <class Ops, class Body>
+void forEachUnitVector (Body&& body) noexcept
+{
+    for (int offset = 0; offset + Ops::width <= hiddenSize; offset += Ops::width)
+        body (Ops {}, offset);
+    if constexpr (hiddenSize % Ops::width != 0)
+    {
+        using Half = typename Ops::Half;
+        static_assert (Half::width == hiddenSize % Ops::width, "the half width must cover the rest");
+        body (Half {}, hiddenSize - Half::width);
+    }
+}
+
+// Gate vector v's kernel term; for N = 2 and 3 also left in kernelSum.
+template <class Ops, int N>
+typename Ops::Vec kernelTerm (LstmLayer<N>& layer, int v, const InputVector& input) noexcept
+{
+    using Gates = GateVectors<Ops>;
+    const auto column = [&layer, v] (int n) {
+        const float* const columns[gateCount] = { layer.kernel[0][n], layer.kernel[1][n], layer.kernel[2][n],
+                                                  layer.kernel[3][n] };
+        return Gates::load (columns, v);
+    };
+
+    if constexpr (N == 1)
+    {
+        return Ops::mul (column (0), Ops::broadcast (input.lanes[0]));
+    }
+    else
+    {
+        auto sum = Ops::zero();
+        for (int n = 0; n < N; ++n)
+            sum = Ops::add (Ops::mul (column (n), Ops::broadcast (input.lanes[n])), sum);
+        float* const scratch[gateCount] = { layer.kernelSum, layer.kernelSum, layer.kernelSum, layer.kernelSum };
+        Gates::store (scratch, v, sum);
+        return sum;
+    }
+}
+
+// Ten independent sums keep the adders busy at any width.
+constexpr int sumsPerPass = 10;
+
+// The pre-activations of gate vectors first to first + 9: per unit the
+// recurrent sum (source unit 0 first, starting from zero), plus the bias,
+// plus the kernel term. first is a template argument so that every load's
+// address is known when the code is compiled.
+template <class Ops, int first, int N>
+void preActivations (LstmLayer<N>& layer, float* const* gates, const InputVector& input) noexcept
+{
+    using Gates = GateVectors<Ops>;
+    typename Ops::Vec sums[sumsPerPass];
 
 #pragma GCC unroll 16
-    for (int s = 0; s < count; ++s)
+    for (int s = 0; s < sumsPerPass; ++s)
         sums[s] = Ops::zero();
 
     for (int k = 0; k < hiddenSize; ++k)
     {
         const auto previous = Ops::broadcast (layer.hiddenState[k]);
+        const float* const rows[gateCount] = { layer.recurrentKernel[0][k], layer.recurrentKernel[1][k],
+                                               layer.recurrentKernel[2][k], layer.recurrentKernel[3][k] };
 #pragma GCC unroll 16
-        for (int s = 0; s < count; ++s)
-        {
-            const float* row = layer.recurrentKernel[firstGate + s / vectorsPerGate][k];
-            sums[s] = Ops::add (Ops::mul (Ops::load (row + (s % vectorsPerGate) * Ops::width), previous), sums[s]);
-        }
+        for (int s = 0; s < sumsPerPass; ++s)
+            sums[s] = Ops::add (Ops::mul (Gates::load (rows, first + s), previous), sums[s]);
     }
 
+    const float* const biases[gateCount] = { layer.bias[0], layer.bias[1], layer.bias[2], layer.bias[3] };
 #pragma GCC unroll 16
-    for (int s = 0; s < count; ++s)
-        Ops::store (targets[s / vectorsPerGate] + (s % vectorsPerGate) * Ops::width, sums[s]);
+    for (int s = 0; s < sumsPerPass; ++s)
+    {
+        const auto withBias = Ops::add (sums[s], Gates::load (biases, first + s));
+        Gates::store (gates, first + s, Ops::add (withBias, kernelTerm<Ops> (layer, first + s, input)));
+    }
 }
 
-// target (holding the recurrent sum) += bias, then += the kernel term: the
-// gate's pre-activation.
-template <class Ops, int N>
-void addBiasAndKernelTerm (LstmLayer<N>& layer, int gate, float* target, const InputVector& input) noexcept
+template <class Ops, int N, int... pass>
+void allPreActivations (LstmLayer<N>& layer, const InputVector& input, std::integer_sequence<int, pass...>) noexcept
 {
-    for (int offset = 0; offset < hiddenSize; offset += Ops::width)
-    {
-        typename Ops::Vec kernelTerm;
-        if constexpr (N == 1)
-        {
-            kernelTerm = Ops::mul (Ops::load (layer.kernel[gate][0] + offset), Ops::broadcast (input.lanes[0]));
-        }
-        else
-        {
-            kernelTerm = Ops::zero();
-            for (int n = 0; n < N; ++n)
-                kernelTerm = Ops::add (Ops::mul (Ops::load (layer.kernel[gate][n] + offset), Ops::broadcast (input.lanes[n])),
-                                       kernelTerm);
-            Ops::store (layer.kernelSum + offset, kernelTerm);
-        }
-
-        const auto withBias = Ops::add (Ops::load (target + offset), Ops::load (layer.bias[gate] + offset));
-        Ops::store (target + offset, Ops::add (withBias, kernelTerm));
-    }
+    float* const gates[gateCount] = { layer.forgetGate, layer.inputGate, layer.outputGate, layer.candidateSum };
+    (preActivations<Ops, pass * sumsPerPass> (layer, gates, input), ...);
 }
 
 template <class Ops>
 void applySigmoid (float* values) noexcept
 {
-    for (int offset = 0; offset < hiddenSize; offset += Ops::width)
-        Ops::store (values + offset, fastSigmoid<Ops> (Ops::load (values + offset)));
+    forEachUnitVector<Ops> ([values] (auto ops, int offset) {
+        using O = decltype (ops);
+        O::store (values + offset, fastSigmoid<O> (O::load (values + offset)));
+    });
 }
 
 template <class Ops, int N>
 void forward (LstmLayer<N>& layer, const InputVector& input) noexcept
 {
-    float* const gateValues[gateCount] = { layer.forgetGate, layer.inputGate, layer.outputGate, layer.candidateSum };
-    for (int gate = 0; gate < gateCount; gate += gatesPerPass<Ops>)
-        recurrentSums<Ops> (layer, gate, gateValues + gate);
-
-    for (int gate = 0; gate < gateCount; ++gate)
-        addBiasAndKernelTerm<Ops> (layer, gate, gateValues[gate], input);
+    constexpr int passes = GateVectors<Ops>::count / sumsPerPass;
+    static_assert (passes * sumsPerPass == GateVectors<Ops>::count, "passes of ten vectors cover the gates");
+    allPreActivations<Ops> (layer, input, std::make_integer_sequence<int, passes> {});
 
     applySigmoid<Ops> (layer.forgetGate);
     applySigmoid<Ops> (layer.inputGate);
     applySigmoid<Ops> (layer.outputGate);
 
-    for (int offset = 0; offset < hiddenSize; offset += Ops::width)
-    {
-        const auto candidate = fastTanh<Ops> (Ops::load (layer.candidateSum + offset));
-        const auto kept = Ops::mul (Ops::load (layer.forgetGate + offset), Ops::load (layer.cellState + offset));
-        Ops::store (layer.cellState + offset, Ops::add (Ops::mul (candidate, Ops::load (layer.inputGate + offset)), kept));
-    }
+    forEachUnitVector<Ops> ([&layer] (auto ops, int offset) {
+        using O = decltype (ops);
+        const auto candidate = fastTanh<O> (O::load (layer.candidateSum + offset));
+        const auto kept = O::mul (O::load (layer.forgetGate + offset), O::load (layer.cellState + offset));
+        O::store (layer.cellState + offset, O::add (O::mul (candidate, O::load (layer.inputGate + offset)), kept));
+    });
 
     // The previous hidden state feeds every gate above, so it is replaced last.
-    for (int offset = 0; offset < hiddenSize; offset += Ops::width)
-        Ops::store (layer.hiddenState + offset,
-                    Ops::mul (fastTanh<Ops> (Ops::load (layer.cellState + offset)), Ops::load (layer.outputGate + offset)));
+    forEachUnitVector<Ops> ([&layer] (auto ops, int offset) {
+        using O = decltype (ops);
+        O::store (layer.hiddenState + offset,
+                  O::mul (fastTanh<O> (O::load (layer.cellState + offset)), O::load (layer.outputGate + offset)));
+    });
 }
 
 } // namespace vellumor::kernels

@@ -16,7 +16,11 @@ constexpr int textBlockOffset[gateCount] = { 40, 0, 120, 80 };
 VectorWidth widestVectorWidth() noexcept
 {
     static const VectorWidth width = [] {
+        // Each check also asks whether the operating system saves the wider
+        // registers (XCR0), not only whether the CPU has the instructions.
         __builtin_cpu_init();
+        if (__builtin_cpu_supports ("avx512f"))
+            return VectorWidth::sixteen;
         return __builtin_cpu_supports ("avx") ? VectorWidth::eight : VectorWidth::four;
     }();
     return width;
@@ -35,10 +39,12 @@ __m128 fastTanh (__m128 preActivation) noexcept
 template <int N>
 void LstmLayer<N>::forward (const InputVector& input, VectorWidth width) noexcept
 {
-    if (width == VectorWidth::eight)
-        forwardEightWide (*this, input);
-    else
-        kernels::forward<simd::Sse4> (*this, input);
+    switch (width)
+    {
+        case VectorWidth::sixteen: forwardSixteenWide (*this, input); break;
+        case VectorWidth::eight: forwardEightWide (*this, input); break;
+        case VectorWidth::four: kernels::forward<simd::Sse4> (*this, input); break;
+    }
 }
 
 template <int N>

@@ -11,11 +11,12 @@ constexpr int gateCount = 4;
 // Every per-gate table is kept in this order.
 enum Gate : int { forgetGateIndex = 0, inputGateIndex = 1, outputGateIndex = 2, candidateGateIndex = 3 };
 
-// Width of the vector arithmetic a step runs with. Both widths do the same
+// Width of the vector arithmetic a step runs with. Every width does the same
 // lane-wise operations in the same order, so they give identical results.
-enum class VectorWidth { four, eight };
+// Ordered: a CPU that runs a width runs the narrower ones too.
+enum class VectorWidth { four, eight, sixteen };
 
-// The widest width this CPU runs; decided once per process.
+// The widest width this CPU and its operating system run; decided once per process.
 VectorWidth widestVectorWidth() noexcept;
 
 // One input sample, laid out in four lanes (see LstmNetwork).
@@ -31,7 +32,8 @@ __m128 fastSigmoid (__m128 preActivation) noexcept;
 __m128 fastTanh (__m128 preActivation) noexcept;
 
 // Unit j of a 40-wide array is element j; the arrays are 32-byte aligned so
-// that they can be read four or eight units at a time.
+// that they can be read four or eight units at a time with aligned loads
+// (sixteen-unit reads do without).
 template <int N>
 struct alignas (32) LstmLayer
 {
@@ -77,9 +79,11 @@ struct alignas (32) LstmNetwork
     float step (const InputVector& x) noexcept { return step (x, widestVectorWidth()); }
 };
 
-// The eight-wide step lives in a translation unit built for AVX; call it
-// only when widestVectorWidth() says eight.
+// The eight- and sixteen-wide steps live in translation units built for AVX
+// and AVX-512F; call them only when widestVectorWidth() allows.
 template <int N>
 void forwardEightWide (LstmLayer<N>& layer, const InputVector& input) noexcept;
+template <int N>
+void forwardSixteenWide (LstmLayer<N>& layer, const InputVector& input) noexcept;
 
 } // namespace vellumor

@@ -50,5 +50,57 @@ struct Avx8
 };
 #endif
 
+#if defined(__AVX512F__)
+// 40 units fill two vectors and a half: the half goes eight wide, or pairs
+// with another gate's half through loadHalves and storeHalves.
+struct Avx512
+{
+    using Vec = __m512;
+    using Half = Avx8;
+    static constexpr int width = 16;
+
+    // A row of 40 floats is 160 bytes long, so every other row starts off a
+    // 64-byte boundary: loads and stores must not demand that alignment.
+    static Vec load (const float* p) noexcept { return _mm512_loadu_ps (p); }
+    static void store (float* p, Vec v) noexcept { _mm512_storeu_ps (p, v); }
+    static Vec loadHalves (const float* low, const float* high) noexcept
+    {
+        return join (_mm256_load_ps (low), _mm256_load_ps (high));
+    }
+    static void storeHalves (float* low, float* high, Vec v) noexcept
+    {
+        _mm256_store_ps (low, lowHalf (v));
+        _mm256_store_ps (high, highHalf (v));
+    }
+    static Vec broadcast (float x) noexcept { return _mm512_set1_ps (x); }
+    static Vec zero() noexcept { return _mm512_setzero_ps(); }
+    static Vec add (Vec a, Vec b) noexcept { return _mm512_add_ps (a, b); }
+    static Vec sub (Vec a, Vec b) noexcept { return _mm512_sub_ps (a, b); }
+    static Vec mul (Vec a, Vec b) noexcept { return _mm512_mul_ps (a, b); }
+    static Vec clamp (Vec a, float limit) noexcept
+    {
+        return _mm512_max_ps (_mm512_set1_ps (-limit), _mm512_min_ps (_mm512_set1_ps (limit), a));
+    }
+    // The 512-bit estimate (rsqrt14) returns other bits than the four- and
+    // eight-wide one: take the eight-wide estimate of each half.
+    static Vec reciprocalSqrt (Vec a) noexcept
+    {
+        return join (_mm256_rsqrt_ps (lowHalf (a)), _mm256_rsqrt_ps (highHalf (a)));
+    }
+
+private:
+    static __m256 lowHalf (Vec v) noexcept { return _mm512_castps512_ps256 (v); }
+    static __m256 highHalf (Vec v) noexcept
+    {
+        return _mm256_castpd_ps (_mm512_extractf64x4_pd (_mm512_castps_pd (v), 1));
+    }
+    static Vec join (__m256 low, __m256 high) noexcept
+    {
+        return _mm512_castpd_ps (
+            _mm512_insertf64x4 (_mm512_castps_pd (_mm512_castps256_ps512 (low)), _mm256_castps_pd (high), 1));
+    }
+};
+#endif
+
 } // namespace
 } // namespace vellumor::simd

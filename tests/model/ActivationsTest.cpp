@@ -1,9 +1,12 @@
+#include "WidePaths.h"
 #include "model/LstmNetwork.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
 using namespace vellumor;
 
@@ -36,7 +39,55 @@ float plainTanh (float a)
     return ((r * -0.5f) * u) * s;
 }
 
+// Pre-activations over the whole float range: dense where the activations
+// bend, a few per octave beyond, around the limits of their range, and the
+// special values.
+std::vector<float> preActivationGrid()
+{
+    std::vector<float> grid;
+    for (int i = -6400; i <= 6400; ++i)
+        grid.push_back (static_cast<float> (i) / 256.0f);
+    for (float magnitude = 1.0e-38f; magnitude < 3.0e38f; magnitude *= 1.37f)
+        grid.insert (grid.end(), { magnitude, -magnitude });
+    for (const float limit : { 1849.0f, 1850.0f, 1851.0f, 1856.0f, 3699.0f, 3700.0f, 3710.0f, 3711.0f })
+        grid.insert (grid.end(), { limit, -limit });
+    using limits = std::numeric_limits<float>;
+    grid.insert (grid.end(), { 0.0f, -0.0f, limits::denorm_min(), limits::max(), -limits::max(), limits::infinity(),
+                               -limits::infinity(), limits::quiet_NaN() });
+    return grid;
+}
+
 } // namespace
+
+class ActivationsOnEveryPath : public vellumor::testing::WidePathTest
+{
+};
+
+// A layer whose gates see nothing but their biases: one step from the zero
+// state leaves the sigmoid of each bias in the forget, input and output
+// gates, tanh (candidate bias) x input gate in the cell state and the tanh of
+// that x output gate in the hidden state; every unit of every gate, including
+// those a wide path handles at half width, sees other grid values.
+TEST_P (ActivationsOnEveryPath, GiveTheFourWideBitsOverTheWholeRange)
+{
+    const auto grid = preActivationGrid();
+    auto four = std::make_unique<LstmLayer<1>>();
+    auto wide = std::make_unique<LstmLayer<1>>();
+    const InputVector zero;
+    for (std::size_t first = 0; first < grid.size(); first += gateCount * hiddenSize)
+    {
+        for (int gate = 0; gate < gateCount; ++gate)
+            for (int j = 0; j < hiddenSize; ++j)
+                four->bias[gate][j] = grid[(first + static_cast<std::size_t> (gate * hiddenSize + j)) % grid.size()];
+        four->clearState();
+        *wide = *four;
+        four->forward (zero, VectorWidth::four);
+        wide->forward (zero, GetParam());
+        ASSERT_TRUE (vellumor::testing::sameBytes (*four, *wide)) << "grid entries from " << first;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Paths, ActivationsOnEveryPath, vellumor::testing::widePaths, vellumor::testing::pathName);
 
 TEST (Activations, StayWithinTheirErrorBoundsOverADenseGrid)
 {

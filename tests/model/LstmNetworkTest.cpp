@@ -1,6 +1,11 @@
 #include "ModelTextFixture.h"
+#include "WidePaths.h"
+#include "processor/ModelTexts.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
 
 using namespace vellumor;
 using namespace vellumor::testing;
@@ -95,35 +100,98 @@ TEST (LstmNetwork, ForgetBiasActsOnlyFromTheSecondStep)
     EXPECT_GT (std::abs (outA[1] - outB[1]), 1.0e-4f);
 }
 
-TEST (LstmNetwork, EightWideStepIsBitIdenticalToFourWide)
+namespace
 {
-    if (widestVectorWidth() != VectorWidth::eight)
-        GTEST_SKIP() << "this CPU has no AVX";
 
-    for (unsigned seed : { 11u, 12u, 13u })
+// For N = 1 the sample fills every lane; for N = 2 and 3 further inputs
+// derived from it follow.
+template <int N>
+InputVector inputFor (float x)
+{
+    InputVector v;
+    if constexpr (N == 1)
     {
-        LstmModel model;
-        load (model, TextWeights::random (1, seed, 2.0f));
-        auto four = model.getNetwork1();
-        auto eight = model.getNetwork1();
-        for (const float x : randomSignal (2000, seed, 4.0f))
-        {
-            InputVector v;
-            v.lanes[0] = v.lanes[1] = v.lanes[2] = v.lanes[3] = x;
-            ASSERT_EQ (four.step (v, VectorWidth::four), eight.step (v, VectorWidth::eight)) << "seed " << seed;
-        }
-        EXPECT_EQ (0, std::memcmp (four.lstm.cellState, eight.lstm.cellState, sizeof (four.lstm.cellState)));
+        v.lanes[0] = v.lanes[1] = v.lanes[2] = v.lanes[3] = x;
     }
-
-    LstmModel twoInput;
-    load (twoInput, TextWeights::random (2, 14));
-    auto four = twoInput.getNetwork2();
-    auto eight = twoInput.getNetwork2();
-    for (const float x : randomSignal (500, 15))
+    else
     {
-        InputVector v;
         v.lanes[0] = x;
         v.lanes[1] = 0.5f * x + 0.1f;
-        ASSERT_EQ (four.step (v, VectorWidth::four), eight.step (v, VectorWidth::eight));
+        if constexpr (N == 3)
+            v.lanes[2] = -0.25f * x;
+    }
+    return v;
+}
+
+// Steps one copy of the network four wide and one at the width under test:
+// every output and, at the end, the whole layer must agree bit for bit.
+template <int N>
+void expectFourWideBits (const LstmNetwork<N>& network, VectorWidth width, const std::vector<float>& signal)
+{
+    auto four = network;
+    auto wide = network;
+    for (std::size_t i = 0; i < signal.size(); ++i)
+    {
+        const auto x = inputFor<N> (signal[i]);
+        ASSERT_EQ (bitsOf (four.step (x, VectorWidth::four)), bitsOf (wide.step (x, width))) << "sample " << i;
+    }
+    EXPECT_TRUE (sameBytes (four.lstm, wide.lstm)) << "the layers' states or scratch differ";
+}
+
+void expectFourWideBits (const LstmModel& model, VectorWidth width, const std::vector<float>& signal)
+{
+    switch (model.getInputSize())
+    {
+        case 1: expectFourWideBits (model.getNetwork1(), width, signal); break;
+        case 2: expectFourWideBits (model.getNetwork2(), width, signal); break;
+        case 3: expectFourWideBits (model.getNetwork3(), width, signal); break;
+        default: FAIL() << "no network takes " << model.getInputSize() << " inputs";
     }
 }
+
+} // namespace
+
+class LstmNetworkOnEveryPath : public WidePathTest
+{
+};
+
+TEST_P (LstmNetworkOnEveryPath, GivesTheFourWideBitsOnEveryModelText)
+{
+    const auto& texts = modelTexts();
+    if (texts.empty())
+        GTEST_SKIP() << "this build has no model texts";
+
+    const auto signal = randomSignal (1000, 41, 4.0f);
+    for (std::size_t n = 0; n < texts.size(); ++n)
+    {
+        SCOPED_TRACE ("text " + std::to_string (n + 1));
+        LstmModel model;
+        model.loadJson (juce::MemoryBlock (texts[n].data, static_cast<std::size_t> (texts[n].size)));
+        expectFourWideBits (model, GetParam(), signal);
+    }
+}
+
+TEST_P (LstmNetworkOnEveryPath, GivesTheFourWideBitsOnRandomWeights)
+{
+    for (const int inputSize : { 1, 2, 3 })
+        for (const float scale : { 0.5f, 2.0f })
+            for (const unsigned seed : { 11u, 12u })
+            {
+                SCOPED_TRACE (::testing::Message() << inputSize << " inputs, scale " << scale << ", seed " << seed);
+                LstmModel model;
+                load (model, TextWeights::random (inputSize, seed, scale));
+                expectFourWideBits (model, GetParam(), randomSignal (1000, seed + 100, 4.0f));
+            }
+}
+
+TEST_P (LstmNetworkOnEveryPath, GivesTheFourWideBitsBeyondTheActivationsRange)
+{
+    LstmModel model;
+    load (model, TextWeights::random (1, 17, 3.0f));
+    const float infinity = std::numeric_limits<float>::infinity();
+    expectFourWideBits (model, GetParam(),
+                        { 0.5f, 1.0e5f, -1.0e8f, 1.0e30f, 0.25f, -3.0e38f, infinity, 0.1f,
+                          std::numeric_limits<float>::quiet_NaN(), 0.2f });
+}
+
+INSTANTIATE_TEST_SUITE_P (Paths, LstmNetworkOnEveryPath, widePaths, pathName);
