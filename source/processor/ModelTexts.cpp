@@ -1,12 +1,10 @@
 #include "ModelTexts.h"
 
-#if VELLUMOR_HAS_MODEL_TEXTS
- #include "ModelTextData.h"
+#include "ModelTextData.h"
 
- #include <algorithm>
- #include <string>
- #include <utility>
-#endif
+#include <algorithm>
+#include <string>
+#include <utility>
 
 namespace vellumor
 {
@@ -15,7 +13,6 @@ const std::vector<ModelText>& modelTexts()
 {
     static const std::vector<ModelText> texts = [] {
         std::vector<ModelText> result;
-#if VELLUMOR_HAS_MODEL_TEXTS
         // The file names (model-01-..., model-02-...) give the table order.
         std::vector<std::pair<std::string, ModelText>> named;
         for (int i = 0; i < ModelTextData::namedResourceListSize; ++i)
@@ -28,7 +25,6 @@ const std::vector<ModelText>& modelTexts()
         std::sort (named.begin(), named.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& entry : named)
             result.push_back (entry.second);
-#endif
         return result;
     }();
     return texts;

@@ -14,12 +14,10 @@ list(APPEND vellumor_sources
 file(GLOB vellumor_model_texts CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/resources/models/model-*.json")
 list(SORT vellumor_model_texts)
 list(LENGTH vellumor_model_texts vellumor_model_text_count)
-if(vellumor_model_text_count EQUAL 36)
-    vellumor_add_binary_data(VellumorModelTexts ModelTextData ${vellumor_model_texts})
-    target_link_libraries(Vellumor PRIVATE VellumorModelTexts)
-    target_compile_definitions(Vellumor PRIVATE VELLUMOR_HAS_MODEL_TEXTS=1)
-elseif(vellumor_model_text_count EQUAL 0)
-    message(WARNING "resources/models holds no model texts: every model passes its input through")
-else()
-    message(FATAL_ERROR "resources/models must hold 36 model texts, not ${vellumor_model_text_count}")
+if(NOT vellumor_model_text_count EQUAL 36)
+    message(FATAL_ERROR "resources/models holds ${vellumor_model_text_count} model texts; the plug-in embeds all 36 "
+                        "(model-01-... to model-36-...), without which it would not compress. They are part of the "
+                        "repository: restore the folder from it.")
 endif()
+vellumor_add_binary_data(VellumorModelTexts ModelTextData ${vellumor_model_texts})
+target_link_libraries(Vellumor PRIVATE VellumorModelTexts)
