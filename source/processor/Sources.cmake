@@ -1,7 +1,10 @@
 list(APPEND vellumor_sources
     ${CMAKE_CURRENT_LIST_DIR}/Parameters.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GuipluginAudioProcessor.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ModelTexts.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ModelBanks.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StateStreamCheck.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ProcessingChain.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ModelSwitching.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Voicing.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OnePoleFilter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GeometricGain.cpp

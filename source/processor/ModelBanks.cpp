@@ -1,5 +1,6 @@
-#include "ModelTexts.h"
+#include "ModelBanks.h"
 
+#include "GuipluginAudioProcessor.h"
 #include "ModelTextData.h"
 
 #include <algorithm>
@@ -28,6 +29,37 @@ const std::vector<ModelText>& modelTexts()
         return result;
     }();
     return texts;
+}
+
+void GuipluginAudioProcessor::loadModelBanks()
+{
+    const auto& texts = modelTexts();
+    std::vector<juce::MemoryBlock> blocks;
+    for (const auto& text : texts)
+        blocks.emplace_back (text.data, static_cast<std::size_t> (text.size));
+
+    for (std::size_t n = 1; n <= blocks.size(); ++n)
+    {
+        const auto slot = 24 + n;
+        modelsLeft[slot].loadJson (blocks[n - 1]);
+        modelsRight[slot].loadJson (blocks[n - 1]);
+    }
+}
+
+int GuipluginAudioProcessor::modelSlotFor (float ratio, float decay) noexcept
+{
+    constexpr int slotBase[6] = { 25, 31, 37, 43, 49, 55 };
+    if (! (decay >= 0.0f && decay <= 5.0f))
+        return -1;
+    for (int r = 0; r < 6; ++r)
+        if (ratio == static_cast<float> (r))
+            return static_cast<int> (static_cast<float> (slotBase[r]) + decay);
+    return -1;
+}
+
+const LstmModel& GuipluginAudioProcessor::getModel (int channel, int slot) const noexcept
+{
+    return channel == 0 ? modelsLeft[slot] : modelsRight[slot];
 }
 
 } // namespace vellumor
