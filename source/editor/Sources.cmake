@@ -1,4 +1,6 @@
-list(APPEND vellumor_sources
+# The editor: the window, its controls, their looks, the meters and the
+# pictures. It shows the processor and its presets.
+vellumor_add_layer(VellumorEditor
     ${CMAKE_CURRENT_LIST_DIR}/GuipluginAudioProcessorEditor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EmbeddedArtwork.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FilmStripComponent.cpp
@@ -23,4 +25,6 @@ endforeach()
 list(APPEND vellumor_artwork_files "${vellumor_resources_dir}/fonts/Manrope-SemiBold.ttf")
 
 vellumor_add_binary_data(VellumorArtwork VellumorArtwork ${vellumor_artwork_files})
-target_link_libraries(Vellumor PUBLIC VellumorArtwork)
+target_link_libraries(VellumorEditor
+    PUBLIC VellumorProcessor VellumorPresets
+    PRIVATE VellumorArtwork)

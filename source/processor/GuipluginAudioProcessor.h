@@ -73,7 +73,15 @@ public:
     const LstmModel* getPendingModel (int channel) const noexcept { return pendingModels[static_cast<std::size_t> (channel)]; }
 
 private:
-    struct BlockSettings;
+    // Read once at the start of a block, so that all of its steps work with the same values.
+    struct BlockSettings
+    {
+        double sampleRate;
+        float outputTrimDb, inputTrimDb, dryMix, drive, ratio, decay, lowPass, highPass;
+        bool power, ultra, autoGainOn;
+        float outputDb;
+        float inputLinear;
+    };
 
     void loadModelBanks();
     void processPreparedBlock (juce::AudioBuffer<float>& buffer);

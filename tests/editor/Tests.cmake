@@ -14,3 +14,5 @@ list(APPEND vellumor_test_sources
     ${CMAKE_CURRENT_LIST_DIR}/ArtworkTextTest.cpp
     ${PROJECT_SOURCE_DIR}/tools/artwork/ArtworkStyle.cpp)
 include_directories("${PROJECT_SOURCE_DIR}/tools")
+# The editor window is tested on a whole processor.
+list(APPEND vellumor_test_layers VellumorEditor VellumorShell)

@@ -3,3 +3,4 @@ list(APPEND vellumor_test_sources
     ${CMAKE_CURRENT_LIST_DIR}/LstmNetworkTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LstmModelTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LstmModelLoaderTest.cpp)
+list(APPEND vellumor_test_layers VellumorModel)

@@ -10,3 +10,5 @@ list(APPEND vellumor_test_sources
 list(APPEND vellumor_test_sources
     ${CMAKE_CURRENT_LIST_DIR}/HostConditionsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GeometricGainTest.cpp)
+# The processor tests make whole processors: the shell makes them.
+list(APPEND vellumor_test_layers VellumorProcessor VellumorShell)

@@ -5,17 +5,9 @@ set(vellumor_sound_tests
     ${CMAKE_CURRENT_LIST_DIR}/ModelGoalsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProcessorGoalsTest.cpp)
 
-# The tools' shared sources are compiled into the tests directly.
-set(vellumor_sound_tool_dir "${PROJECT_SOURCE_DIR}/tools/sound")
-list(APPEND vellumor_test_sources
-    ${vellumor_sound_tests}
-    ${vellumor_sound_tool_dir}/ReferenceCompressor.cpp
-    ${vellumor_sound_tool_dir}/Measurements.cpp
-    ${vellumor_sound_tool_dir}/CompressorNetwork.cpp
-    ${vellumor_sound_tool_dir}/ModelText.cpp
-    ${vellumor_sound_tool_dir}/ModelCalibration.cpp
-    ${vellumor_sound_tool_dir}/Evaluation.cpp)
-include_directories("${PROJECT_SOURCE_DIR}/tools")
+list(APPEND vellumor_test_sources ${vellumor_sound_tests})
+# The sound tool's library, and whole processors for the processor's goals.
+list(APPEND vellumor_test_layers VellumorSound VellumorShell)
 
 # The tests read the texts that the plug-in embeds, from the source tree.
 set_source_files_properties(${vellumor_sound_tests} PROPERTIES

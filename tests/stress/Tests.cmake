@@ -2,3 +2,4 @@ list(APPEND vellumor_test_sources
     ${CMAKE_CURRENT_LIST_DIR}/ThreadsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SoakTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ParameterStepTest.cpp)
+list(APPEND vellumor_test_layers VellumorShell)

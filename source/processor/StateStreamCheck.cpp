@@ -1,0 +1,158 @@
+#include "StateStreamCheck.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace vellumor
+{
+
+namespace
+{
+// Walks the framework's binary value-tree stream without building anything.
+// The framework's reader trusts the counts in the data: a few corrupt bytes
+// can make it reserve gigabytes for children, loop billions of times over
+// properties or array entries, or recurse until the stack runs out. Data pass
+// only when every count fits in the bytes that remain and the nesting stays
+// shallow; our own state is two levels deep.
+class TreeStreamCheck
+{
+public:
+    TreeStreamCheck (const void* data, std::size_t size) noexcept
+        : next (static_cast<const juce::uint8*> (data)), remaining (size) {}
+
+    bool isWellFormed() noexcept { return tree (0); }
+
+private:
+    static constexpr int maximumDepth = 64;
+
+    bool skip (std::size_t count) noexcept
+    {
+        if (count > remaining)
+            return false;
+        next += count;
+        remaining -= count;
+        return true;
+    }
+
+    bool byte (juce::uint8& value) noexcept
+    {
+        if (remaining == 0)
+            return false;
+        value = *next;
+        return skip (1);
+    }
+
+    // As written by OutputStream::writeCompressedInt.
+    bool compressedInt (int& value) noexcept
+    {
+        juce::uint8 sizeByte = 0;
+        if (! byte (sizeByte))
+            return false;
+        const int numBytes = sizeByte & 0x7f;
+        if (numBytes > 4 || static_cast<std::size_t> (numBytes) > remaining)
+            return false;
+        juce::uint32 magnitude = 0;
+        for (int i = 0; i < numBytes; ++i)
+            magnitude |= static_cast<juce::uint32> (next[i]) << (8 * i);
+        skip (static_cast<std::size_t> (numBytes));
+        // The framework negates the magnitude as an int: keep it in range.
+        if (magnitude > static_cast<juce::uint32> (std::numeric_limits<int>::max()))
+            return false;
+        value = (sizeByte & 0x80) != 0 ? -static_cast<int> (magnitude) : static_cast<int> (magnitude);
+        return true;
+    }
+
+    // A count of items that each take at least minimumBytes.
+    bool count (int& value, std::size_t minimumBytes) noexcept
+    {
+        return compressedInt (value) && value >= 0 && static_cast<std::size_t> (value) <= remaining / minimumBytes;
+    }
+
+    bool nonEmptyString() noexcept
+    {
+        const auto* end = static_cast<const juce::uint8*> (std::memchr (next, 0, remaining));
+        return end != nullptr && end != next && skip (static_cast<std::size_t> (end - next) + 1);
+    }
+
+    bool value (int depth) noexcept
+    {
+        int numBytes = 0;
+        if (! compressedInt (numBytes))
+            return false;
+        if (numBytes <= 0)
+            return true;
+
+        juce::uint8 marker = 0;
+        if (! byte (marker))
+            return false;
+        switch (marker)
+        {
+            case 1: return skip (4);              // int
+            case 2: case 3: return true;          // true, false
+            case 4: return skip (8);              // double
+            case 6: return skip (8);              // int64
+            case 7:                               // array
+            {
+                int numElements = 0;
+                if (depth >= maximumDepth || ! count (numElements, 1))
+                    return false;
+                for (int i = 0; i < numElements; ++i)
+                    if (! value (depth + 1))
+                        return false;
+                return true;
+            }
+            default: return skip (static_cast<std::size_t> (numBytes) - 1); // string, binary, unknown
+        }
+    }
+
+    bool tree (int depth) noexcept
+    {
+        int numProperties = 0;
+        if (depth > maximumDepth || ! nonEmptyString() || ! count (numProperties, 3))
+            return false;
+        for (int i = 0; i < numProperties; ++i)
+            if (! nonEmptyString() || ! value (depth))
+                return false;
+
+        int numChildren = 0;
+        if (! count (numChildren, 4))
+            return false;
+        for (int i = 0; i < numChildren; ++i)
+            if (! tree (depth + 1))
+                return false;
+        return true;
+    }
+
+    const juce::uint8* next;
+    std::size_t remaining;
+};
+} // namespace
+
+void dropNonFiniteParameterValues (juce::ValueTree& tree)
+{
+    static const juce::Identifier valueId ("value");
+    for (auto child : tree)
+        if (child.hasProperty (valueId) && ! std::isfinite (static_cast<double> (child.getProperty (valueId))))
+            child.removeProperty (valueId, nullptr);
+}
+
+// The framework's reader pads a truncated or foreign stream with zeros and
+// still returns a valid tree, which would silently reset every parameter.
+// Writing the tree back tells: a tree read within the data never takes more
+// bytes than the data hold.
+juce::ValueTree readTreeWithinData (const void* data, std::size_t size)
+{
+    if (! TreeStreamCheck (data, size).isWellFormed())
+        return {};
+
+    auto tree = juce::ValueTree::readFromData (data, size);
+    if (! tree.isValid())
+        return {};
+
+    juce::MemoryOutputStream rewritten;
+    tree.writeToStream (rewritten);
+    return rewritten.getDataSize() <= size ? tree : juce::ValueTree();
+}
+
+} // namespace vellumor
