@@ -1,6 +1,6 @@
 #include "ModelTextFixture.h"
 #include "WidePaths.h"
-#include "processor/ModelTexts.h"
+#include "processor/ModelBanks.h"
 
 #include <gtest/gtest.h>
 

@@ -3,4 +3,6 @@ list(APPEND vellumor_test_sources
     ${CMAKE_CURRENT_LIST_DIR}/LstmNetworkTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LstmModelTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LstmModelLoaderTest.cpp)
-list(APPEND vellumor_test_layers VellumorModel)
+# The wide paths are checked on every embedded model text, which the
+# processor's banks hold.
+list(APPEND vellumor_test_layers VellumorModel VellumorProcessor)
