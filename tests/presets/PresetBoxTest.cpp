@@ -1,7 +1,7 @@
 #include "PresetTestSupport.h"
 
 using namespace vellumor;
-using namespace vellumor::test;
+using namespace vellumor::testing;
 
 namespace
 {
