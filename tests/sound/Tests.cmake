@@ -6,8 +6,9 @@ set(vellumor_sound_tests
     ${CMAKE_CURRENT_LIST_DIR}/ProcessorGoalsTest.cpp)
 
 # The tools' shared sources are compiled into the tests directly.
+include_directories("${PROJECT_SOURCE_DIR}/tools")
 set(vellumor_sound_tool_dir "${PROJECT_SOURCE_DIR}/tools/sound")
-list(APPEND vellumor_test_sources
+vellumor_add_test_program(VellumorSoundTests sound SOURCES
     ${vellumor_sound_tests}
     ${vellumor_sound_tool_dir}/ReferenceCompressor.cpp
     ${vellumor_sound_tool_dir}/Measurements.cpp
@@ -15,7 +16,6 @@ list(APPEND vellumor_test_sources
     ${vellumor_sound_tool_dir}/ModelText.cpp
     ${vellumor_sound_tool_dir}/ModelCalibration.cpp
     ${vellumor_sound_tool_dir}/Evaluation.cpp)
-include_directories("${PROJECT_SOURCE_DIR}/tools")
 
 # The tests read the texts that the plug-in embeds, from the source tree.
 set_source_files_properties(${vellumor_sound_tests} PROPERTIES
