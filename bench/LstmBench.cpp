@@ -1,7 +1,7 @@
 // Cost of the network: one step of the one-input network at each vector
 // width, and LstmModel::process over a 512-sample block, per sample.
 
-#include "model/ModelTextFixture.h"
+#include "ModelTextFixture.h"
 
 #include <benchmark/benchmark.h>
 

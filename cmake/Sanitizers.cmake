@@ -40,9 +40,6 @@ if(VELLUMOR_SANITIZERS)
         get_filename_component(clang_runtime_dir "${clang_runtime}" DIRECTORY)
         if(VELLUMOR_SANITIZERS MATCHES "thread")
             set(shared_runtime_targets $<STREQUAL:$<TARGET_PROPERTY:TYPE>,MODULE_LIBRARY>)
-            # The static runtime brings its own operator new and delete, which
-            # the allocation-counting tests replace as well: the runtime's stay.
-            add_link_options("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-Wl,--allow-multiple-definition>")
         else()
             set(shared_runtime_targets 1)
         endif()

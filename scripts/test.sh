@@ -31,23 +31,22 @@ cmake -S . -B "$asan" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
   -DVELLUMOR_SANITIZERS=address,undefined -DVELLUMOR_BUILD_FUZZERS=ON
 build "$asan" --parallel "$jobs"
-# The ten-minute soaks, about ten times slower when instrumented, stay with
-# the Release build. So do the jalv runs: jalv is not instrumented, and the
-# framework's LV2 wrapper reads the 8-byte event headers jalv hands it at
-# 4-byte-aligned addresses, which the alignment check reports.
+# The tests labelled `sanitizer`: all but the ten-minute soaks and the jalv
+# runs, which stay with the Release build (cmake/VellumorTestLabels.cmake).
 # The framework's bundled LV2 host library (lilv, used by the host tests to
 # scan the plug-in) keeps what it loads until the program ends.
 printf 'leak:LV2_SDK/lilv/\n' > "$asan/leak-suppressions.txt"
 (cd "$asan" && UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS="suppressions=$PWD/leak-suppressions.txt" \
-  ctest --output-on-failure --parallel "$jobs" -E '^Jalv\.|SoakTest')
+  ctest --output-on-failure --parallel "$jobs" -L sanitizer)
 
 echo "== ThreadSanitizer build and the threaded tests"
 tsan=build/tsan
 cmake -S . -B "$tsan" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
   -DVELLUMOR_SANITIZERS=thread
+# Here the tests labelled `sanitizer` are the threaded ones, all in VellumorTests.
 build "$tsan" --parallel "$jobs" --target VellumorTests
-(cd "$tsan" && ctest --output-on-failure --parallel "$jobs" -R '^(Threads|ModelSwitch)')
+(cd "$tsan" && ctest --output-on-failure --parallel "$jobs" -L sanitizer)
 
 seconds="${VELLUMOR_FUZZ_SECONDS:-60}"
 if [ "$seconds" -gt 0 ]; then

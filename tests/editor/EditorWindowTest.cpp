@@ -1,9 +1,11 @@
+#include "MessageLoop.h"
+#include "TemporaryHome.h"
 #include "editor/GuipluginAudioProcessorEditor.h"
-#include "presets/PresetTestSupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace vellumor;
+using namespace vellumor::testing;
 
 namespace
 {
@@ -42,7 +44,7 @@ protected:
 
     float parameterValue (const char* id) { return processor->getValueTreeState()->getRawParameterValue (id)->load(); }
 
-    test::TemporaryHome home;
+    TemporaryHome home;
     const juce::File settingsFolder = home.documents().getParentDirectory().getChildFile ("settings");
     std::unique_ptr<GuipluginAudioProcessor> processor = std::make_unique<GuipluginAudioProcessor>();
 };
@@ -203,7 +205,7 @@ TEST_F (EditorWindow, AutoGainAndUltraRestartTheModelSwitchButOpeningDoesNot)
     EXPECT_TRUE (power->getToggleState());
 
     autoGain->triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    pumpMessages (50);
     EXPECT_EQ (parameterValue (ParameterIds::AGButton), 1.0f);
     EXPECT_EQ (countdown.load(), 12);
 
@@ -214,7 +216,7 @@ TEST_F (EditorWindow, AutoGainAndUltraRestartTheModelSwitchButOpeningDoesNot)
 
     countdown.store (0);
     power->triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    pumpMessages (50);
     EXPECT_EQ (parameterValue (ParameterIds::powerButton), 0.0f);
     EXPECT_EQ (countdown.load(), 0);
 }
@@ -233,6 +235,6 @@ TEST_F (EditorWindow, RendersTheBackgroundAndSurvivesReopening)
             for (int x = 0; x < snapshot.getWidth(); x += 17)
                 differing += snapshot.getPixelAt (x, y) != corner ? 1 : 0;
         EXPECT_GT (differing, 100);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        pumpMessages (20);
     }
 }

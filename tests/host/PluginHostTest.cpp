@@ -1,6 +1,8 @@
 // Loads the plug-in's VST3 and LV2 builds as a host does and checks what the
 // host sees: identity, parameters, layouts, audio and state.
 
+#include "ParameterContract.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -12,29 +14,8 @@
 namespace
 {
 
-struct ExpectedParameter
-{
-    const char* name;
-    const char* label;
-    float start, end, step;
-};
-
-const ExpectedParameter expectedParameters[] = {
-    { "Input Adj", "intrimKnob", -12.0f, 12.0f, 0.1f },
-    { "Output Adj", "outtrimKnob", -12.0f, 12.0f, 0.1f },
-    { "Dry Mix", "drymixKnob", 0.0f, 100.0f, 0.001f },
-    { "Drive", "driveKnob", 0.01f, 1.0f, 0.0001f },
-    { "Output", "outPKnob", -10.0f, 10.0f, 0.0001f },
-    { "Ratio", "RatioKnob", 0.0f, 5.0f, 1.0f },
-    { "Decay Time", "DecayKnob", 0.0f, 5.0f, 1.0f },
-    { "Low Pass", "lpKnob", 8000.0f, 20000.0f, 0.1f },
-    { "High Pass Filter", "hpKnob", 20.0f, 110.0f, 0.1f },
-    { "Ultra Mode", "ultraButton", 0.0f, 1.0f, 1.0f },
-    { "Power Switch", "powerButton", 0.0f, 1.0f, 1.0f },
-    { "AUTOGAIN", "AGButton", 0.0f, 1.0f, 1.0f },
-};
-
-bool isSwitch (const ExpectedParameter& p) { return p.end == 1.0f && p.step == 1.0f; }
+using vellumor::testing::ExpectedParameter;
+using vellumor::testing::expectedParameters;
 
 // The plug-in keeps its values on their steps.
 float valueOnStep (const ExpectedParameter& p, float normalised)
@@ -189,7 +170,7 @@ TEST_P (PluginHost, ShowsTheTwelveParameters)
         SCOPED_TRACE (expected.name);
         auto* parameter = findParameter (*instance, expected.name);
         ASSERT_NE (parameter, nullptr);
-        if (isSwitch (expected))
+        if (expected.isSwitch)
         {
             EXPECT_EQ (parameter->getNumSteps(), 2);
             EXPECT_EQ (parameter->getText (0.0f, 32), "Off");
@@ -204,8 +185,8 @@ TEST_P (PluginHost, ShowsTheTwelveParameters)
         if (GetParam().showsOrderLabelsAndSteps)
         {
             EXPECT_EQ (parameter, parameters[i]);
-            EXPECT_EQ (parameter->getLabel(), expected.label);
-            if (! isSwitch (expected))
+            EXPECT_EQ (parameter->getLabel(), expected.id);
+            if (! expected.isSwitch)
             {
                 EXPECT_NEAR (parameter->getText (0.377f, 32).getFloatValue(), valueOnStep (expected, 0.377f), 1.0e-4);
             }

@@ -3,7 +3,7 @@
 #include <thread>
 
 using namespace vellumor;
-using namespace vellumor::test;
+using namespace vellumor::testing;
 
 namespace
 {

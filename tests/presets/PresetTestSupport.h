@@ -1,43 +1,14 @@
 #pragma once
 
+#include "MessageLoop.h"
+#include "TemporaryHome.h"
 #include "presets/PresetBox.h"
 #include "processor/GuipluginAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-namespace vellumor::test
+namespace vellumor::testing
 {
-
-// Points HOME, and with it the Documents folder, at a fresh temporary folder
-// for one test, so tests running side by side never share presets and a test
-// run by hand never touches the real home.
-class TemporaryHome
-{
-public:
-    TemporaryHome()
-        : previousHome (juce::SystemStats::getEnvironmentVariable ("HOME", {})),
-          folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getChildFile ("vellumor-home-" + juce::Uuid().toString()))
-    {
-        folder.createDirectory();
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~TemporaryHome()
-    {
-        setenv ("HOME", previousHome.toRawUTF8(), 1);
-        folder.deleteRecursively();
-    }
-
-    juce::File documents() const { return folder.getChildFile ("Documents"); }
-    juce::File presetFolder() const { return documents().getChildFile ("Brindlewick/Presets/Vellum"); }
-
-private:
-    const juce::String previousHome;
-    const juce::File folder;
-};
 
 // Counts the times the state tree is replaced: each accepted load is one.
 class LoadCounter : private juce::ValueTree::Listener
@@ -90,21 +61,6 @@ struct ScriptedDialogs
     }
 };
 
-inline void pumpMessages (int milliseconds = 50)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-// Runs the message loop until done() holds or the limit passes; returns done().
-template <typename Condition>
-bool pumpUntil (Condition done, int limitMilliseconds = 3000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (limitMilliseconds);
-    while (! done() && juce::Time::getMillisecondCounter() < end)
-        pumpMessages (10);
-    return done();
-}
-
 inline juce::MemoryBlock contentOf (const juce::File& file)
 {
     juce::MemoryBlock block;
@@ -113,7 +69,7 @@ inline juce::MemoryBlock contentOf (const juce::File& file)
 }
 
 // A processor in its own temporary home, with the dialogs scripted.
-class PresetTest : public testing::Test
+class PresetTest : public ::testing::Test
 {
 protected:
     TemporaryHome home;
@@ -177,4 +133,4 @@ protected:
     }
 };
 
-} // namespace vellumor::test
+} // namespace vellumor::testing

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 
 using namespace vellumor;
-using namespace vellumor::test;
+using namespace vellumor::testing;
 
 namespace
 {

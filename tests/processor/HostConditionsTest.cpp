@@ -3,99 +3,21 @@
 // and preparation and release in any order. The output must stay finite and
 // bounded, and nothing may be allocated on the audio thread once prepared.
 
+#include "AllocationCounter.h"
 #include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <functional>
 #include <limits>
 #include <vector>
-
-namespace
-{
-// Counts every heap allocation made on the thread that asked for counting.
-thread_local bool countingOnThisThread = false;
-std::atomic<int> heapAllocations { 0 };
-
-void noteAllocation() noexcept
-{
-    if (countingOnThisThread)
-        heapAllocations.fetch_add (1, std::memory_order_relaxed);
-}
-} // namespace
-
-#if defined(__SANITIZE_ADDRESS__)
- #define VELLUMOR_SANITIZER_HEAP 1
-#elif defined(__SANITIZE_THREAD__)
- #define VELLUMOR_SANITIZER_HEAP 1
- #define VELLUMOR_THREAD_SANITIZER 1
-#elif defined(__has_feature)
- #if __has_feature(address_sanitizer)
-  #define VELLUMOR_SANITIZER_HEAP 1
- #elif __has_feature(thread_sanitizer)
-  #define VELLUMOR_SANITIZER_HEAP 1
-  #define VELLUMOR_THREAD_SANITIZER 1
- #endif
-#endif
-
-#if VELLUMOR_SANITIZER_HEAP
- #include <sanitizer/allocator_interface.h>
-
-namespace
-{
-// The sanitizer owns the heap; it reports every allocation to a hook (it
-// takes the pair only with both hooks given).
-void onSanitizerAllocation (const volatile void*, std::size_t) { noteAllocation(); }
-void onSanitizerRelease (const volatile void*) {}
-const int allocationHookInstalled = __sanitizer_install_malloc_and_free_hooks (onSanitizerAllocation, onSanitizerRelease);
-} // namespace
-#else
-// The framework's audio buffers allocate with malloc rather than operator new,
-// so the count is taken at malloc itself; the C library still does the work.
-extern "C"
-{
-void* __libc_malloc (std::size_t);
-void* __libc_calloc (std::size_t, std::size_t);
-void* __libc_realloc (void*, std::size_t);
-
-void* malloc (std::size_t size)
-{
-    noteAllocation();
-    return __libc_malloc (size);
-}
-
-void* calloc (std::size_t count, std::size_t size)
-{
-    noteAllocation();
-    return __libc_calloc (count, size);
-}
-
-void* realloc (void* p, std::size_t size)
-{
-    noteAllocation();
-    return __libc_realloc (p, size);
-}
-}
-#endif
 
 using namespace vellumor;
 using namespace vellumor::testing;
 
 namespace
 {
-
-int allocationsDuring (const std::function<void()>& work)
-{
-    heapAllocations = 0;
-    countingOnThisThread = true;
-    work();
-    countingOnThisThread = false;
-    return heapAllocations.load();
-}
 
 // Far above anything musical (+24 dB over full scale) and still far below
 // what a runaway filter or gain would give.
@@ -178,16 +100,6 @@ void expectFiniteAndBounded (const juce::AudioBuffer<float>& out)
 }
 
 } // namespace
-
-TEST (AllocationCounter, SeesTheFrameworksBuffersAndOperatorNew)
-{
-    // Guards the tests below against a counter that counts nothing.
-    EXPECT_GT (allocationsDuring ([] { juce::AudioBuffer<float> buffer (2, 1000); buffer.clear(); }), 0);
-#if ! VELLUMOR_THREAD_SANITIZER
-    // ThreadSanitizer's operator new reports to no hook: there only malloc is seen.
-    EXPECT_GT (allocationsDuring ([] { std::vector<float> samples (1000, 1.0f); }), 0);
-#endif
-}
 
 // Hosts may send more samples than they announced; the oversamplers and the
 // prepared copies hold only the announced size.

@@ -1,34 +1,13 @@
+#include "ParameterContract.h"
 #include "processor/GuipluginAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
 using namespace vellumor;
+using vellumor::testing::expectedParameters;
 
 namespace
 {
-
-struct ExpectedParameter
-{
-    const char* id;
-    const char* name;
-    bool isSwitch;
-    float start, end, step, defaultValue;
-};
-
-const ExpectedParameter expectedParameters[] = {
-    { "intrimKnob", "Input Adj", false, -12.0f, 12.0f, 0.1f, 0.0f },
-    { "outtrimKnob", "Output Adj", false, -12.0f, 12.0f, 0.1f, 0.0f },
-    { "drymixKnob", "Dry Mix", false, 0.0f, 100.0f, 0.001f, 100.0f },
-    { "driveKnob", "Drive", false, 0.01f, 1.0f, 0.0001f, 0.01f },
-    { "outPKnob", "Output", false, -10.0f, 10.0f, 0.0001f, 0.0f },
-    { "RatioKnob", "Ratio", false, 0.0f, 5.0f, 1.0f, 3.0f },
-    { "DecayKnob", "Decay Time", false, 0.0f, 5.0f, 1.0f, 3.0f },
-    { "lpKnob", "Low Pass", false, 8000.0f, 20000.0f, 0.1f, 20000.0f },
-    { "hpKnob", "High Pass Filter", false, 20.0f, 110.0f, 0.1f, 20.0f },
-    { "ultraButton", "Ultra Mode", true, 0.0f, 1.0f, 1.0f, 0.0f },
-    { "powerButton", "Power Switch", true, 0.0f, 1.0f, 1.0f, 1.0f },
-    { "AGButton", "AUTOGAIN", true, 0.0f, 1.0f, 1.0f, 1.0f },
-};
 
 juce::MemoryBlock stateOf (juce::AudioProcessor& processor)
 {

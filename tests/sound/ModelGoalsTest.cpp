@@ -1,6 +1,6 @@
 // The measured goals of the committed models, run through LstmModel at 88.2 kHz.
 
-#include "ModelTexts.h"
+#include "CommittedModelTexts.h"
 #include "sound/Evaluation.h"
 #include "sound/ModelCalibration.h"
 

@@ -1,4 +1,4 @@
-#include "ModelTexts.h"
+#include "CommittedModelTexts.h"
 #include "sound/Evaluation.h"
 #include "sound/ModelCalibration.h"
 #include "sound/ModelText.h"

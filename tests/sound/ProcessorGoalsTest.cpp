@@ -2,7 +2,7 @@
 // models run 2x oversampled. The chain's filters and make-up change levels,
 // so gain reduction is compared, not absolute level.
 
-#include "processor/ProcessorHarness.h"
+#include "ProcessorHarness.h"
 #include "sound/Evaluation.h"
 #include "sound/ModelCalibration.h"
 

@@ -5,9 +5,8 @@ set(vellumor_sound_tests
     ${CMAKE_CURRENT_LIST_DIR}/ModelGoalsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProcessorGoalsTest.cpp)
 
-list(APPEND vellumor_test_sources ${vellumor_sound_tests})
 # The sound tool's library, and whole processors for the processor's goals.
-list(APPEND vellumor_test_layers VellumorSound VellumorShell)
+vellumor_add_test_program(VellumorSoundTests sound SOURCES ${vellumor_sound_tests} LAYERS VellumorSound VellumorShell)
 
 # The tests read the texts that the plug-in embeds, from the source tree.
 set_source_files_properties(${vellumor_sound_tests} PROPERTIES

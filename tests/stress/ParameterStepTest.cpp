@@ -1,7 +1,7 @@
 // A parameter change in the middle of a low tone: the output's waveform goes
 // on without a step larger than its own.
 
-#include "processor/ProcessorHarness.h"
+#include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 

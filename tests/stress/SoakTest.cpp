@@ -2,8 +2,8 @@
 // every parameter: the output stays finite, adds no clicks of its own and
 // the heap does not grow.
 
+#include "TemporaryHome.h"
 #include "processor/GuipluginAudioProcessor.h"
-#include "presets/PresetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include <iostream>
 
 using namespace vellumor;
+using namespace vellumor::testing;
 
 namespace
 {
@@ -280,7 +281,7 @@ private:
 class SoakTest : public ::testing::TestWithParam<double>
 {
 protected:
-    test::TemporaryHome home;
+    TemporaryHome home;
 };
 
 } // namespace

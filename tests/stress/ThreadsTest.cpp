@@ -2,8 +2,9 @@
 // a thread of its own, state save and restore, preset loads and an open
 // editor on the message thread. Meant to run under ThreadSanitizer too.
 
+#include "MessageLoop.h"
+#include "TemporaryHome.h"
 #include "editor/GuipluginAudioProcessorEditor.h"
-#include "presets/PresetTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <thread>
 
 using namespace vellumor;
+using namespace vellumor::testing;
 
 namespace
 {
@@ -101,7 +103,7 @@ juce::File writePreset (GuipluginAudioProcessor& processor, const juce::String& 
 
 TEST (Threads, AudioAutomationStatePresetsAndEditorRunTogether)
 {
-    test::TemporaryHome home;
+    TemporaryHome home;
     auto processor = std::make_unique<GuipluginAudioProcessor>();
     const juce::File presets[] = { writePreset (*processor, "Soft", 0.2f, 1.0f), writePreset (*processor, "Hard", 0.9f, 5.0f) };
     processor->getPresetManager()->loadPreset (presets[0], nullptr);
@@ -147,13 +149,13 @@ TEST (Threads, AudioAutomationStatePresetsAndEditorRunTogether)
             case 4: editor->createComponentSnapshot (editor->getLocalBounds()); break;
             default: break;
         }
-        test::pumpMessages (5);
+        pumpMessages (5);
     }
 
     stop = true;
     audioThread.join();
     automationThread.join();
-    test::pumpMessages (50);
+    pumpMessages (50);
     editor.reset();
 
     std::cout << "[ threads  ] " << audio.blocks.load() << " blocks, " << automationChanges.load()
