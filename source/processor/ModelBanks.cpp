@@ -42,7 +42,8 @@ void GuipluginAudioProcessor::loadModelBanks()
     {
         const auto slot = 24 + n;
         modelsLeft[slot].loadJson (blocks[n - 1]);
-        modelsRight[slot].loadJson (blocks[n - 1]);
+        // A loaded model is plain data: one parse fills both banks.
+        modelsRight[slot] = modelsLeft[slot];
     }
 }
 

@@ -1,6 +1,9 @@
 #include "ProcessorHarness.h"
+#include "processor/ModelBanks.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 using namespace vellumor;
 using namespace vellumor::testing;
@@ -154,5 +157,44 @@ TEST (ModelBanks, EachChannelRunsAModelOfItsOwn)
         }
         EXPECT_GT (levelDb (withSine, 1), -30.0f);
         EXPECT_GT (levelDb (withSine, 0), levelDb (withSilence, 0) + 20.0f);
+    }
+}
+
+namespace
+{
+
+// Field by field: the structures hold padding that no load writes.
+template <int N>
+bool sameNetwork (const LstmNetwork<N>& a, const LstmNetwork<N>& b)
+{
+    return std::memcmp (a.input.lanes, b.input.lanes, sizeof (a.input.lanes)) == 0
+           && std::memcmp (&a.dense.bias, &b.dense.bias, sizeof (a.dense.bias)) == 0
+           && std::memcmp (a.dense.weights, b.dense.weights, sizeof (a.dense.weights)) == 0
+           && std::memcmp (&a.lstm, &b.lstm, sizeof (a.lstm)) == 0;
+}
+
+} // namespace
+
+// Each text is parsed once for both banks: every slot holds, bit for bit,
+// what loading the text into a fresh model gives.
+TEST (ModelBanks, BothBanksHoldEachTextAsItLoadsAlone)
+{
+    const auto processor = std::make_unique<GuipluginAudioProcessor>();
+    const auto& texts = modelTexts();
+    ASSERT_EQ (static_cast<int> (texts.size()), modelTextCount);
+    for (int n = 1; n <= modelTextCount; ++n)
+    {
+        const auto& text = texts[static_cast<std::size_t> (n - 1)];
+        const auto expected = std::make_unique<LstmModel>();
+        expected->loadJson (juce::MemoryBlock (text.data, static_cast<std::size_t> (text.size)));
+        for (const int channel : { 0, 1 })
+        {
+            SCOPED_TRACE (::testing::Message() << "text " << n << ", channel " << channel);
+            const auto& model = processor->getModel (channel, 24 + n);
+            EXPECT_EQ (model.getInputSize(), expected->getInputSize());
+            EXPECT_TRUE (sameNetwork (model.getNetwork1(), expected->getNetwork1()));
+            EXPECT_TRUE (sameNetwork (model.getNetwork2(), expected->getNetwork2()));
+            EXPECT_TRUE (sameNetwork (model.getNetwork3(), expected->getNetwork3()));
+        }
     }
 }
