@@ -1,12 +1,13 @@
 // The processor's cost: processBlock on stereo 512-sample blocks as a
-// real-time factor (seconds of audio per second of one core), and the
-// construction that parses every model text.
+// real-time factor (seconds of audio per second of one core), the
+// construction that parses every model text, and the memory of an instance.
 
 #include "processor/GuipluginAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <malloc.h>
 
 using vellumor::GuipluginAudioProcessor;
 
@@ -51,8 +52,30 @@ void BM_Construction (benchmark::State& state)
         benchmark::DoNotOptimize (std::make_unique<GuipluginAudioProcessor>());
 }
 
+// Heap in use, the large blocks the allocator maps on its own included.
+double heapBytes()
+{
+    const auto info = mallinfo2();
+    return static_cast<double> (info.uordblks + info.hblkhd);
+}
+
+// What one prepared instance holds: the processor with its banks, its
+// parameter state, filters, oversamplers and buffers.
+void BM_MemoryPerInstance (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        const double before = heapBytes();
+        auto processor = std::make_unique<GuipluginAudioProcessor>();
+        processor->setRateAndBufferSizeDetails (48000.0, 512);
+        processor->prepareToPlay (48000.0, 512);
+        state.counters["MB"] = (heapBytes() - before) / 1.0e6;
+    }
+}
+
 } // namespace
 
 BENCHMARK (BM_ProcessBlock44k)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_ProcessBlock48kUltra)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_Construction)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_MemoryPerInstance)->Iterations (1)->Unit (benchmark::kMillisecond);
