@@ -18,9 +18,12 @@ public:
         sumOfSquares = sumOfSquares - oldest * oldest;
         oldest = x;
         sumOfSquares = sumOfSquares + x * x;
-        writeIndex = (writeIndex + 1) % length;
-        if (writeIndex == 0)
+        // A compare, not a modulo: this runs for every sample of every channel.
+        if (++writeIndex == length)
+        {
+            writeIndex = 0;
             recomputeSum();
+        }
     }
     float getRms() const noexcept;
     int getLength() const noexcept { return length; }
