@@ -77,7 +77,7 @@ void GuipluginAudioProcessor::setStateInformation (const void* data, int sizeInB
     if (! tree.isValid())
         return;
 
-    dropNonFiniteParameterValues (tree);
+    dropNonFiniteNumbers (tree);
     valueTreeState->state = tree;
 }
 

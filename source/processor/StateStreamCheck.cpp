@@ -129,12 +129,20 @@ private:
 };
 } // namespace
 
-void dropNonFiniteParameterValues (juce::ValueTree& tree)
+void dropNonFiniteNumbers (juce::ValueTree& tree)
 {
     static const juce::Identifier valueId ("value");
+    for (int i = tree.getNumProperties(); --i >= 0;)
+    {
+        const auto name = tree.getPropertyName (i);
+        const auto& property = tree.getProperty (name);
+        // A parameter's value counts as a number whatever its type, text included.
+        const bool isNumber = property.isDouble() || name == valueId;
+        if (isNumber && ! std::isfinite (static_cast<double> (property)))
+            tree.removeProperty (name, nullptr);
+    }
     for (auto child : tree)
-        if (child.hasProperty (valueId) && ! std::isfinite (static_cast<double> (child.getProperty (valueId))))
-            child.removeProperty (valueId, nullptr);
+        dropNonFiniteNumbers (child);
 }
 
 // The framework's reader pads a truncated or foreign stream with zeros and

@@ -11,8 +11,10 @@ namespace vellumor
 // tree lies well-formed within their bytes; corrupt data give the invalid tree.
 juce::ValueTree readTreeWithinData (const void* data, std::size_t size);
 
-// A stored value that is not a number would pass unclamped through the
-// parameter into every gain; such a parameter takes its default instead.
-void dropNonFiniteParameterValues (juce::ValueTree& tree);
+// A stored number that is not finite is dropped wherever it stands. As a
+// parameter's value it would pass unclamped into every gain (the parameter
+// takes its default instead); anywhere else the framework would turn it into
+// text through a conversion to int that it does not define.
+void dropNonFiniteNumbers (juce::ValueTree& tree);
 
 } // namespace vellumor

@@ -388,6 +388,34 @@ TEST (HostConditions, StateWithNotANumberParameterKeepsTheAudioFinite)
         expectFiniteAndBounded (h.processSine (0.25f));
 }
 
+// Not-a-number where the framework reads text: a parameter's ID and the
+// preset name. Such a property is dropped, the rest of the state taken.
+TEST (HostConditions, StateWithNotANumberWhereTextBelongsDropsOnlyThatNumber)
+{
+    ProcessorHarness h (44100.0, 512);
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    auto state = h.processor->getValueTreeState()->copyState();
+    state.setProperty ("Current_Selected_Preset", nan, nullptr);
+    for (auto child : state)
+    {
+        if (child.getProperty ("id").toString() == ParameterIds::outPKnob)
+            child.setProperty ("id", nan, nullptr);
+        if (child.getProperty ("id").toString() == ParameterIds::driveKnob)
+            child.setProperty ("value", 0.5, nullptr);
+    }
+    juce::MemoryOutputStream stream;
+    state.writeToStream (stream);
+    h.processor->setStateInformation (stream.getData(), static_cast<int> (stream.getDataSize()));
+
+    const auto& restored = h.processor->getValueTreeState()->state;
+    EXPECT_FALSE (restored.hasProperty ("Current_Selected_Preset"));
+    int idless = 0;
+    for (const auto& child : restored)
+        idless += child.hasProperty ("id") ? 0 : 1;
+    EXPECT_EQ (idless, 1);
+    EXPECT_FLOAT_EQ (h.processor->getValueTreeState()->getRawParameterValue (ParameterIds::driveKnob)->load(), 0.5f);
+}
+
 // Corrupt state data whose counts promise more than the data hold: the
 // framework's reader would reserve or loop over what the counts say.
 TEST (HostConditions, StateWithImpossibleCountsIsIgnored)
