@@ -398,9 +398,11 @@ TEST (HostConditions, StateWithNotANumberWhereTextBelongsDropsOnlyThatNumber)
     state.setProperty ("Current_Selected_Preset", nan, nullptr);
     for (auto child : state)
     {
-        if (child.getProperty ("id").toString() == ParameterIds::outPKnob)
+        // Read once: turning the NaN into text is what the test keeps away from.
+        const auto id = child.getProperty ("id").toString();
+        if (id == ParameterIds::outPKnob)
             child.setProperty ("id", nan, nullptr);
-        if (child.getProperty ("id").toString() == ParameterIds::driveKnob)
+        if (id == ParameterIds::driveKnob)
             child.setProperty ("value", 0.5, nullptr);
     }
     juce::MemoryOutputStream stream;
