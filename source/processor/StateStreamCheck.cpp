@@ -129,6 +129,16 @@ private:
 };
 } // namespace
 
+namespace
+{
+// Parameters hold floats: a value beyond the float range would arrive as an
+// infinity, pinned to the end of its range.
+bool isParameterValue (double number) noexcept
+{
+    return std::abs (number) <= static_cast<double> (std::numeric_limits<float>::max());
+}
+} // namespace
+
 void dropNonFiniteNumbers (juce::ValueTree& tree)
 {
     static const juce::Identifier valueId ("value");
@@ -137,8 +147,9 @@ void dropNonFiniteNumbers (juce::ValueTree& tree)
         const auto name = tree.getPropertyName (i);
         const auto& property = tree.getProperty (name);
         // A parameter's value counts as a number whatever its type, text included.
-        const bool isNumber = property.isDouble() || name == valueId;
-        if (isNumber && ! std::isfinite (static_cast<double> (property)))
+        const bool drop = name == valueId ? ! isParameterValue (static_cast<double> (property))
+                                          : property.isDouble() && ! std::isfinite (static_cast<double> (property));
+        if (drop)
             tree.removeProperty (name, nullptr);
     }
     for (auto child : tree)

@@ -1,6 +1,8 @@
 #include "PresetTestSupport.h"
 
 #include <csignal>
+#include <limits>
+#include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -311,6 +313,63 @@ TEST_F (ProcessorPresetManagerTest, HostChunksAndPresetFilesAreInterchangeable)
     processor->setStateInformation (presetBytes.getData(), static_cast<int> (presetBytes.getSize()));
     EXPECT_NEAR (drive(), 0.4f, 1e-5f);
     EXPECT_EQ (currentName(), "ForHost");
+}
+
+// A stored parameter value no float can hold, from a host's session or a
+// preset file handed over: that parameter takes its default, the others what
+// was stored, and the framework never turns the value into text on the way.
+TEST_F (ProcessorPresetManagerTest, StoredValueNoFloatCanHoldGivesThatParameterItsDefault)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const double badValues[] = { std::numeric_limits<double>::quiet_NaN(), inf, -inf, 1.0e300, -1.0e39 };
+    const char* const badIds[] = { ParameterIds::intrimKnob, ParameterIds::ultraButton };
+
+    // Every parameter away from its default, so that a reset shows: switches
+    // flipped, knobs a quarter of their travel from the far end.
+    const auto idOf = [] (juce::AudioProcessorParameter* p)
+    { return dynamic_cast<juce::AudioProcessorParameterWithID*> (p)->paramID; };
+    const auto awayFromDefault = [] (juce::AudioProcessorParameter* p)
+    {
+        const bool isSwitch = dynamic_cast<juce::AudioParameterBool*> (p) != nullptr;
+        const bool lowDefault = p->getDefaultValue() < 0.5f;
+        return isSwitch ? (lowDefault ? 1.0f : 0.0f) : (lowDefault ? 0.75f : 0.25f);
+    };
+    for (auto* p : processor->getParameters())
+        p->setValueNotifyingHost (awayFromDefault (p));
+    const auto stored = parameters().copyState();
+
+    for (const bool asPresetFile : { false, true })
+        for (const auto* badId : badIds)
+            for (const double bad : badValues)
+            {
+                SCOPED_TRACE (std::string (asPresetFile ? "preset file, " : "host state, ") + badId + " = "
+                              + (std::ostringstream() << bad).str());
+                auto tree = stored.createCopy();
+                tree.getChildWithProperty ("id", badId).setProperty ("value", bad, nullptr);
+                juce::MemoryOutputStream bytes;
+                tree.writeToStream (bytes);
+
+                auto loader = std::make_unique<GuipluginAudioProcessor>();
+                auto* badParameter = loader->getValueTreeState()->getParameter (badId);
+                badParameter->setValueNotifyingHost (awayFromDefault (badParameter));
+                if (asPresetFile)
+                {
+                    const auto file = presetFolder().getChildFile ("Handed over.rcp");
+                    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getDataSize()));
+                    loader->getPresetManager()->loadPreset (file, nullptr);
+                }
+                else
+                {
+                    loader->setStateInformation (bytes.getData(), static_cast<int> (bytes.getDataSize()));
+                }
+
+                for (auto* p : loader->getParameters())
+                {
+                    const auto id = idOf (p);
+                    const auto expected = id == badId ? p->getDefaultValue() : parameters().getParameter (id)->getValue();
+                    EXPECT_NEAR (p->getValue(), expected, 1.0e-6f) << id;
+                }
+            }
 }
 
 TEST_F (ProcessorPresetManagerTest, LoadsThatAreNoPresetChangeNothing)
