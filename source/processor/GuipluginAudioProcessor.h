@@ -5,6 +5,7 @@
 #include "AutoGainEstimator.h"
 #include "BlockRmsMeter.h"
 #include "GeometricGain.h"
+#include "LatencyReport.h"
 #include "OnePoleFilter.h"
 #include "Parameters.h"
 #include "RmsWindow.h"
@@ -165,7 +166,10 @@ private:
     RmsWindow inputRmsWindow;
     RmsWindow outputRmsWindow;
     const float meterSmoothing = 0.75f;
+    // The running path's latency, the audio thread's own; the host learns it
+    // through the report.
     int latencySamples = 0;
+    LatencyReport latencyReport { *this };
     // The dry path's delay, gliding toward latencySamples after a change.
     float dryDelaySamples = 0.0f;
     // Prepared storage, so that a block allocates nothing: the block after

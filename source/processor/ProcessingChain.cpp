@@ -135,7 +135,7 @@ void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int maximumExpec
     runningUltra = isOn (parameterValues[ultraIndex]->load());
     runningVoicing = pendingVoicing = voicingFor (parameterValues[ratioIndex]->load(), parameterValues[decayIndex]->load(), runningUltra);
     latencySamples = static_cast<int> (runningPathLatency (sampleRate, runningUltra));
-    setLatencySamples (latencySamples);
+    latencyReport.reportNow (latencySamples);
     dryDelaySamples = static_cast<float> (latencySamples);
 
     inputRmsWindow.prepare (sampleRate);
@@ -237,8 +237,7 @@ void GuipluginAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& bu
 
     dryBuffer.makeCopyOf (buffer, true);
     latencySamples = static_cast<int> (runningPathLatency (settings.sampleRate, runningUltra));
-    if (latencySamples != getLatencySamples())
-        setLatencySamples (latencySamples);
+    latencyReport.publish (latencySamples);
 
     applyTrimAndDrive (buffer, settings);
     copyEstimateInput (buffer);

@@ -4,6 +4,7 @@ vellumor_add_layer(VellumorProcessor
     ${CMAKE_CURRENT_LIST_DIR}/Parameters.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ModelBanks.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StateStreamCheck.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LatencyReport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ProcessingChain.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ModelSwitching.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Voicing.cpp

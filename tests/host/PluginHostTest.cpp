@@ -374,6 +374,41 @@ TEST_P (PluginHost, BypassPlaysTheInputAtTheReportedLatency)
     expectInputAtReportedLatency (*instance, input, render (*instance, input, true));
 }
 
+// Ultra Mode changes the running path's latency while the host plays: the
+// host learns the new latency (VST3 through its message loop, LV2 with the
+// audio, without one), and the input, all dry, then plays exactly there.
+TEST_P (PluginHost, AnUltraChangeReachesTheHostAsItsNewLatency)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    findParameter (*instance, "Dry Mix")->setValueNotifyingHost (0.0f);
+    exchangeValues (*instance);
+    instance->prepareToPlay (sampleRate, blockSize);
+    pumpMessages();
+    const int before = instance->getLatencySamples();
+
+    findParameter (*instance, "Ultra Mode")->setValueNotifyingHost (1.0f);
+    juce::AudioBuffer<float> block (2, blockSize);
+    // The switch sequence runs in a few blocks; the dry path then glides.
+    for (int count = 0; count < 300 && (count < 40 || instance->getLatencySamples() == before); ++count)
+    {
+        block.clear();
+        processOneBlock (*instance, block);
+        // An LV2 host takes the latency with the audio, as it takes values.
+        if (! GetParam().valuesTravelWithAudio)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+    const int after = instance->getLatencySamples();
+    ASSERT_NE (after, before);
+
+    block.clear();
+    block.setSample (0, 0, 1.0f);
+    block.setSample (1, 0, 1.0f);
+    processOneBlock (*instance, block);
+    for (int i = 0; i < blockSize; ++i)
+        ASSERT_NEAR (block.getSample (1, i), i == after ? 1.0f : 0.0f, 1.0e-5f) << i << ", latency " << before << " -> " << after;
+}
+
 // Needs a display, and writes the editor's settings common to all users:
 // ctest runs it through xvfb-run in an isolated run (scripts/run-isolated.sh).
 TEST_P (PluginHost, OpensItsEditorInAWindow)

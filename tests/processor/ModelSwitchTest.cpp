@@ -1,3 +1,4 @@
+#include "MessageLoop.h"
 #include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -152,18 +153,25 @@ TEST_F (ModelSwitch, UltraToggleRunsTheSequenceWithTheSamePairAndMovesTheLatency
     // The fade-out and the swap block still run the old oversampler: the
     // waveform goes on without a jump larger than the steady output's.
     const float steadyJump = largestJump (lastReference.getSample (0, 0), lastReference);
+    // The host learns the latency on the message thread: each block gets a
+    // few of the report's checks there before the reported value is judged.
+    const auto reportedAfterTheChecks = [this]
+    {
+        pumpMessages (120);
+        return switched.processor->getLatencySamples();
+    };
     for (int block = 0; block < 4; ++block)
     {
         const float sampleBefore = lastSwitched.getSample (0, lastSwitched.getNumSamples() - 1);
         run();
         EXPECT_LT (largestJump (sampleBefore, lastSwitched), 1.5f * steadyJump) << block;
-        EXPECT_EQ (switched.processor->getLatencySamples(), latencyBefore);
+        EXPECT_EQ (reportedAfterTheChecks(), latencyBefore);
     }
     run();
     EXPECT_EQ (switched.countdown(), 7);
-    EXPECT_EQ (switched.processor->getLatencySamples(), latencyBefore);
+    EXPECT_EQ (reportedAfterTheChecks(), latencyBefore);
     run();
-    EXPECT_NE (switched.processor->getLatencySamples(), latencyBefore);
+    EXPECT_TRUE (pumpUntil ([this, latencyBefore] { return switched.processor->getLatencySamples() != latencyBefore; }));
     EXPECT_TRUE (isSilent (lastSwitched));
     for (int block = 0; block < 6; ++block)
         run();

@@ -2,6 +2,7 @@
 // make-up, a dry path out of line with the wet one, a poisoned model state
 // and an unstable pre-filter.
 
+#include "MessageLoop.h"
 #include "ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -120,24 +121,31 @@ TEST (AutoGainRunaway, WhatTheChainTakesAwayBesidesCompressionIsNotMadeUp)
 namespace
 {
 
-// Feeds one click through the plug-in at 50 % mix and returns the output.
-std::vector<float> clickResponse (double rate, bool ultra, int& reportedLatency)
+// At 50 % mix with full drive and fixed make-up, so that a click takes both
+// paths and shows where each plays it.
+void setUpForClicks (ProcessorHarness& h, bool ultra)
 {
-    ProcessorHarness h (rate, 512);
     h.set (ParameterIds::drymixKnob, 50.0f);
     h.set (ParameterIds::ultraButton, ultra ? 1.0f : 0.0f);
     h.set (ParameterIds::AGButton, 0.0f);
     h.set (ParameterIds::driveKnob, 1.0f);
-    h.prepare();
-    // Silence until the start-up sequence and the gain ramps are done.
+}
+
+// Silence until the start-up or switch sequence, the gain ramps and the dry
+// path's glide are done.
+void settleInSilence (ProcessorHarness& h)
+{
     for (int block = 0; block < 60; ++block)
     {
         juce::AudioBuffer<float> silence (2, 512);
         silence.clear();
         h.process (silence);
     }
-    reportedLatency = h.processor->getLatencySamples();
+}
 
+// Feeds one click through the plug-in and returns the output.
+std::vector<float> clickThrough (ProcessorHarness& h)
+{
     std::vector<float> response;
     for (int block = 0; block < 4; ++block)
     {
@@ -154,6 +162,22 @@ std::vector<float> clickResponse (double rate, bool ultra, int& reportedLatency)
     return response;
 }
 
+void expectOneClickAt (const std::vector<float>& response, int latency)
+{
+    const auto peak = std::max_element (response.begin(), response.end(),
+                                        [] (float a, float b) { return std::abs (a) < std::abs (b); });
+    EXPECT_NEAR (static_cast<int> (std::distance (response.begin(), peak)), latency, 1);
+
+    // Nothing that looks like a second click away from the first.
+    for (std::size_t i = 0; i < response.size(); ++i)
+    {
+        if (std::abs (static_cast<int> (i) - latency) > 8)
+        {
+            ASSERT_LT (std::abs (response[i]), 0.3f * std::abs (*peak)) << "sample " << i;
+        }
+    }
+}
+
 } // namespace
 
 TEST (DryPath, AClickAtHalfMixArrivesOnceAtTheReportedLatency)
@@ -162,20 +186,30 @@ TEST (DryPath, AClickAtHalfMixArrivesOnceAtTheReportedLatency)
     for (const auto& [rate, ultra] : cases)
     {
         SCOPED_TRACE (::testing::Message() << rate << " Hz, ultra " << ultra);
-        int latency = -1;
-        const auto response = clickResponse (rate, ultra, latency);
-        const auto peak = std::max_element (response.begin(), response.end(),
-                                            [] (float a, float b) { return std::abs (a) < std::abs (b); });
-        EXPECT_NEAR (static_cast<int> (std::distance (response.begin(), peak)), latency, 1);
+        ProcessorHarness h (rate, 512);
+        setUpForClicks (h, ultra);
+        h.prepare();
+        settleInSilence (h);
+        expectOneClickAt (clickThrough (h), h.processor->getLatencySamples());
+    }
+}
 
-        // Nothing that looks like a second click away from the first.
-        for (std::size_t i = 0; i < response.size(); ++i)
-        {
-            if (std::abs (static_cast<int> (i) - latency) > 8)
-            {
-                ASSERT_LT (std::abs (response[i]), 0.3f * std::abs (*peak)) << "sample " << i;
-            }
-        }
+// The host learns a new latency through its message loop; by then both
+// paths play the click there.
+TEST (DryPath, AfterEachUltraToggleAClickArrivesOnceAtTheNewlyReportedLatency)
+{
+    ProcessorHarness h (44100.0, 512);
+    setUpForClicks (h, false);
+    h.prepare();
+    settleInSilence (h);
+    for (const bool ultra : { true, false, true })
+    {
+        SCOPED_TRACE (::testing::Message() << "ultra " << ultra);
+        const int before = h.processor->getLatencySamples();
+        h.set (ParameterIds::ultraButton, ultra ? 1.0f : 0.0f);
+        settleInSilence (h);
+        ASSERT_TRUE (pumpUntil ([&] { return h.processor->getLatencySamples() != before; }));
+        expectOneClickAt (clickThrough (h), h.processor->getLatencySamples());
     }
 }
 

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <iostream>
+#include <set>
 #include <thread>
 
 using namespace vellumor;
@@ -164,4 +165,96 @@ TEST (Threads, AudioAutomationStatePresetsAndEditorRunTogether)
     EXPECT_GT (automationChanges.load(), 0);
     EXPECT_GT (stateRoundTrips, 0);
     EXPECT_EQ (audio.nonFiniteBlocks.load(), 0);
+}
+
+namespace
+{
+
+// The latency a freshly prepared processor reports for the given Ultra setting.
+int preparedLatency (bool ultra)
+{
+    auto reference = std::make_unique<GuipluginAudioProcessor>();
+    reference->getValueTreeState()->getParameter (ParameterIds::ultraButton)->setValueNotifyingHost (ultra ? 1.0f : 0.0f);
+    reference->setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
+    reference->prepareToPlay (sampleRate, maximumBlockSize);
+    return reference->getLatencySamples();
+}
+
+// Steady noise, with Ultra Mode toggled the way a host delivers automation:
+// within the audio callback.
+void runAudioTogglingUltra (GuipluginAudioProcessor& processor, const std::atomic<bool>& stop, std::atomic<int>& toggles)
+{
+    juce::Random random (4);
+    juce::AudioBuffer<float> block (2, maximumBlockSize);
+    juce::MidiBuffer midi;
+    auto* ultra = processor.getValueTreeState()->getParameter (ParameterIds::ultraButton);
+    for (int count = 0; ! stop.load(); ++count)
+    {
+        // Long enough apart for each switch sequence to finish.
+        if (count % 40 == 39)
+        {
+            ultra->setValueNotifyingHost (ultra->getValue() < 0.5f ? 1.0f : 0.0f);
+            toggles.fetch_add (1);
+        }
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < maximumBlockSize; ++i)
+                block.setSample (channel, i, 0.25f * (2.0f * random.nextFloat() - 1.0f));
+        processor.processBlock (block, midi);
+    }
+}
+
+} // namespace
+
+// What a host reads on its message thread while the audio thread changes the
+// latency: the latency itself, the parameters and the state.
+TEST (Threads, HostReadsLatencyParametersAndStateWhileUltraToggles)
+{
+    TemporaryHome home;
+    const int latencyOff = preparedLatency (false), latencyOn = preparedLatency (true);
+    ASSERT_NE (latencyOff, latencyOn);
+
+    auto processor = std::make_unique<GuipluginAudioProcessor>();
+    processor->setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
+    processor->prepareToPlay (sampleRate, maximumBlockSize);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> toggles { 0 };
+    std::thread audioThread (runAudioTogglingUltra, std::ref (*processor), std::cref (stop), std::ref (toggles));
+
+    std::set<int> latenciesSeen;
+    float parameterSum = 0.0f;
+    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (runMilliseconds);
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        latenciesSeen.insert (processor->getLatencySamples());
+        for (auto* parameter : processor->getParameters())
+            parameterSum += parameter->getValue();
+        juce::MemoryBlock state;
+        processor->getStateInformation (state);
+        ASSERT_GT (state.getSize(), 0u);
+        pumpMessages (5);
+    }
+    stop = true;
+    audioThread.join();
+
+    // With the audio stopped, Ultra ends off and the switch runs to its end:
+    // the reported latency follows within the message loop.
+    processor->getValueTreeState()->getParameter (ParameterIds::ultraButton)->setValueNotifyingHost (0.0f);
+    juce::AudioBuffer<float> silence (2, maximumBlockSize);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 40; ++block)
+    {
+        silence.clear();
+        processor->processBlock (silence, midi);
+    }
+    EXPECT_TRUE (pumpUntil ([&] { return processor->getLatencySamples() == latencyOff; }))
+        << "reported " << processor->getLatencySamples() << ", Ultra off has " << latencyOff;
+
+    std::cout << "[ threads  ] " << toggles.load() << " Ultra toggles, latencies seen:";
+    for (const int latency : latenciesSeen)
+        std::cout << ' ' << latency;
+    std::cout << '\n';
+    EXPECT_GE (toggles.load(), 2);
+    EXPECT_EQ (latenciesSeen, (std::set<int> { latencyOff, latencyOn })) << "the host saw each path's latency";
+    EXPECT_TRUE (std::isfinite (parameterSum));
 }
