@@ -1,7 +1,9 @@
 // Cost of the network: one step of the one-input network at each vector
-// width, and LstmModel::process over a 512-sample block, per sample.
+// width, with random weights and with an embedded text, and
+// LstmModel::process over a 512-sample block, per sample.
 
 #include "ModelTextFixture.h"
+#include "processor/ModelBanks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +22,19 @@ LstmModel& loadedModel()
     return *model;
 }
 
+// The text of the default setting (Ratio 3, Decay Time 3): like every
+// embedded text, its gates are fed by a few units only.
+LstmModel& defaultTextModel()
+{
+    static auto* model = [] {
+        auto* m = new LstmModel();
+        const auto& text = modelTexts()[3 * 6 + 3];
+        m->loadJson (juce::MemoryBlock (text.data, static_cast<std::size_t> (text.size)));
+        return m;
+    }();
+    return *model;
+}
+
 // Shown as seconds per sample with an SI prefix (n = nanoseconds).
 void perSample (benchmark::State& state, std::int64_t samplesPerIteration)
 {
@@ -28,14 +43,14 @@ void perSample (benchmark::State& state, std::int64_t samplesPerIteration)
                                                             | benchmark::Counter::kInvert);
 }
 
-void BM_NetworkStep (benchmark::State& state, VectorWidth width)
+void BM_NetworkStep (benchmark::State& state, VectorWidth width, LstmModel& (*model)())
 {
     if (width > widestVectorWidth())
     {
         state.SkipWithError ("this CPU or its operating system cannot run this width");
         return;
     }
-    auto network = loadedModel().getNetwork1();
+    auto network = model().getNetwork1();
     const auto signal = testing::randomSignal (1024, 1);
     std::size_t i = 0;
     for (auto _ : state)
@@ -61,8 +76,13 @@ void BM_ModelProcess512 (benchmark::State& state)
 
 } // namespace
 
-BENCHMARK_CAPTURE (BM_NetworkStep, FourWide, VectorWidth::four);
-BENCHMARK_CAPTURE (BM_NetworkStep, EightWide, VectorWidth::eight);
-BENCHMARK_CAPTURE (BM_NetworkStep, SixteenWide, VectorWidth::sixteen);
+// Random weights: every unit feeds every gate, the most a step can cost.
+BENCHMARK_CAPTURE (BM_NetworkStep, FourWide, VectorWidth::four, loadedModel);
+BENCHMARK_CAPTURE (BM_NetworkStep, EightWide, VectorWidth::eight, loadedModel);
+BENCHMARK_CAPTURE (BM_NetworkStep, SixteenWide, VectorWidth::sixteen, loadedModel);
+BENCHMARK_CAPTURE (BM_NetworkStep, FourWideDefaultText, VectorWidth::four, defaultTextModel);
+BENCHMARK_CAPTURE (BM_NetworkStep, EightWideDefaultText, VectorWidth::eight, defaultTextModel);
+BENCHMARK_CAPTURE (BM_NetworkStep, SixteenWideDefaultText, VectorWidth::sixteen, defaultTextModel);
 BENCHMARK (BM_ModelProcess512);
+
 

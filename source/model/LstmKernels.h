@@ -7,6 +7,7 @@
 
 #include "LstmNetwork.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace vellumor::kernels
@@ -50,43 +51,40 @@ typename Ops::Vec fastTanh (typename Ops::Vec a) noexcept
     return Ops::mul (Ops::mul (Ops::mul (r, Ops::broadcast (-0.5f)), u), s);
 }
 
+// Where a vector of gate rows lies: units offset to offset + width - 1 of gate.
+struct GateSlice
+{
+    int gate;
+    int offset;
+};
+
 // How a width lays the 160 gate rows (f, i, o, g, 40 units each) into
 // vectors: each gate in whole vectors as far as they go; where 40 is no
-// multiple of the width, the last units of two gates share a vector, the
-// earlier gate in the low half. Lanes are independent units, so the layout
-// changes no sum.
+// multiple of the width, each gate's last units go at the half width. Lanes
+// are independent units, so the layout changes no sum.
 template <class Ops>
-struct GateVectors
+struct GateLayout
 {
-    using Vec = typename Ops::Vec;
-    static constexpr int count = gateCount * hiddenSize / Ops::width;
-
-    // gates[g] points at gate g's 40 units.
-    static Vec load (const float* const* gates, int v) noexcept
-    {
-        if constexpr (leftOver != 0)
-            if (! isWhole (v))
-                return Ops::loadHalves (gates[firstOfPair (v)] + pairOffset, gates[firstOfPair (v) + 1] + pairOffset);
-        return Ops::load (gates[v / wholePerGate] + v % wholePerGate * Ops::width);
-    }
-
-    static void store (float* const* gates, int v, Vec value) noexcept
-    {
-        if constexpr (leftOver != 0)
-            if (! isWhole (v))
-                return Ops::storeHalves (gates[firstOfPair (v)] + pairOffset, gates[firstOfPair (v) + 1] + pairOffset,
-                                         value);
-        Ops::store (gates[v / wholePerGate] + v % wholePerGate * Ops::width, value);
-    }
-
-private:
-    static constexpr int wholePerGate = hiddenSize / Ops::width;
+    static constexpr int perGate = hiddenSize / Ops::width;
+    static constexpr int wholeCount = gateCount * perGate;
     static constexpr int leftOver = hiddenSize % Ops::width;
-    static constexpr int pairOffset = hiddenSize - leftOver;
-    static_assert (leftOver == 0 || 2 * leftOver == Ops::width, "left-over units must pair up");
 
-    static constexpr bool isWhole (int v) noexcept { return v < gateCount * wholePerGate; }
-    static constexpr int firstOfPair (int v) noexcept { return 2 * (v - gateCount * wholePerGate); }
+    static constexpr GateSlice whole (int v) noexcept { return { v / perGate, v % perGate * Ops::width }; }
+    static constexpr GateSlice leftOverOf (int gate) noexcept { return { gate, hiddenSize - leftOver }; }
+};
+
+// The width of the left-over units: the half width where there are any.
+template <class Ops, bool = (GateLayout<Ops>::leftOver != 0)>
+struct LeftOverWidth
+{
+    using Type = Ops;
+};
+
+template <class Ops>
+struct LeftOverWidth<Ops, true>
+{
+    using Type = typename Ops::Half;
+    static_assert (Type::width == GateLayout<Ops>::leftOver, "the half width must cover the left-over units");
 };
 
 // Calls body (ops, offset) for each vector of a 40-unit array; a width that
@@ -96,81 +94,102 @@ void forEachUnitVector (Body&& body) noexcept
 {
     for (int offset = 0; offset + Ops::width <= hiddenSize; offset += Ops::width)
         body (Ops {}, offset);
-    if constexpr (hiddenSize % Ops::width != 0)
-    {
-        using Half = typename Ops::Half;
-        static_assert (Half::width == hiddenSize % Ops::width, "the half width must cover the rest");
-        body (Half {}, hiddenSize - Half::width);
-    }
+    if constexpr (GateLayout<Ops>::leftOver != 0)
+        body (typename LeftOverWidth<Ops>::Type {}, hiddenSize - GateLayout<Ops>::leftOver);
 }
 
-// Gate vector v's kernel term; for N = 2 and 3 also left in kernelSum.
-template <class Ops, int N>
-typename Ops::Vec kernelTerm (LstmLayer<N>& layer, int v, const InputVector& input) noexcept
+// A slice's kernel term; for N = 2 and 3 also left in kernelSum.
+template <class O, int N>
+typename O::Vec kernelTerm (LstmLayer<N>& layer, GateSlice slice, const InputVector& input) noexcept
 {
-    using Gates = GateVectors<Ops>;
-    const auto column = [&layer, v] (int n) {
-        const float* const columns[gateCount] = { layer.kernel[0][n], layer.kernel[1][n], layer.kernel[2][n],
-                                                  layer.kernel[3][n] };
-        return Gates::load (columns, v);
-    };
+    const auto column = [&layer, slice] (int n) { return O::load (layer.kernel[slice.gate][n] + slice.offset); };
 
     if constexpr (N == 1)
     {
-        return Ops::mul (column (0), Ops::broadcast (input.lanes[0]));
+        return O::mul (column (0), O::broadcast (input.lanes[0]));
     }
     else
     {
-        auto sum = Ops::zero();
+        auto sum = O::zero();
         for (int n = 0; n < N; ++n)
-            sum = Ops::add (Ops::mul (column (n), Ops::broadcast (input.lanes[n])), sum);
-        float* const scratch[gateCount] = { layer.kernelSum, layer.kernelSum, layer.kernelSum, layer.kernelSum };
-        Gates::store (scratch, v, sum);
+            sum = O::add (O::mul (column (n), O::broadcast (input.lanes[n])), sum);
+        O::store (layer.kernelSum + slice.offset, sum);
         return sum;
     }
+}
+
+// The recurrent sum of a slice, plus the bias, plus the kernel term.
+template <class O, int N>
+void storePreActivation (LstmLayer<N>& layer, float* const* gates, GateSlice slice, typename O::Vec recurrentSum,
+                         const InputVector& input) noexcept
+{
+    const auto withBias = O::add (recurrentSum, O::load (layer.bias[slice.gate] + slice.offset));
+    O::store (gates[slice.gate] + slice.offset, O::add (withBias, kernelTerm<O> (layer, slice, input)));
 }
 
 // Ten independent sums keep the adders busy at any width.
 constexpr int sumsPerPass = 10;
 
-// The pre-activations of gate vectors first to first + 9: per unit the
-// recurrent sum (source unit 0 first, starting from zero), plus the bias,
-// plus the kernel term. first is a template argument so that every load's
-// address is known when the code is compiled.
-template <class Ops, int first, int N>
+// The pre-activations of whole vectors first to first + count - 1, and of
+// the left-over units if asked: per unit the recurrent sum (source unit 0
+// first, starting from zero, over the feeding units), plus the bias, plus
+// the kernel term. first and count are template arguments so that every
+// load's address is known when the code is compiled.
+template <class Ops, int first, int count, bool withLeftOvers, int N>
 void preActivations (LstmLayer<N>& layer, float* const* gates, const InputVector& input) noexcept
 {
-    using Gates = GateVectors<Ops>;
-    typename Ops::Vec sums[sumsPerPass];
+    using Layout = GateLayout<Ops>;
+    using Left = typename LeftOverWidth<Ops>::Type;
+    typename Ops::Vec sums[count];
+    typename Left::Vec leftSums[gateCount];
 
 #pragma GCC unroll 16
-    for (int s = 0; s < sumsPerPass; ++s)
+    for (int s = 0; s < count; ++s)
         sums[s] = Ops::zero();
+    if constexpr (withLeftOvers)
+        for (auto& sum : leftSums)
+            sum = Left::zero();
 
-    for (int k = 0; k < hiddenSize; ++k)
+    for (int i = 0; i < layer.feedingUnitCount; ++i)
     {
-        const auto previous = Ops::broadcast (layer.hiddenState[k]);
+        const int k = layer.feedingUnits[i];
         const float* const rows[gateCount] = { layer.recurrentKernel[0][k], layer.recurrentKernel[1][k],
                                                layer.recurrentKernel[2][k], layer.recurrentKernel[3][k] };
+        const auto previous = Ops::broadcast (layer.hiddenState[k]);
 #pragma GCC unroll 16
-        for (int s = 0; s < sumsPerPass; ++s)
-            sums[s] = Ops::add (Ops::mul (Gates::load (rows, first + s), previous), sums[s]);
+        for (int s = 0; s < count; ++s)
+        {
+            const auto at = Layout::whole (first + s);
+            sums[s] = Ops::add (Ops::mul (Ops::load (rows[at.gate] + at.offset), previous), sums[s]);
+        }
+        if constexpr (withLeftOvers)
+        {
+            const auto previousLeft = Left::broadcast (layer.hiddenState[k]);
+            for (int g = 0; g < gateCount; ++g)
+            {
+                const auto at = Layout::leftOverOf (g);
+                leftSums[g] = Left::add (Left::mul (Left::load (rows[g] + at.offset), previousLeft), leftSums[g]);
+            }
+        }
     }
 
-    const float* const biases[gateCount] = { layer.bias[0], layer.bias[1], layer.bias[2], layer.bias[3] };
 #pragma GCC unroll 16
-    for (int s = 0; s < sumsPerPass; ++s)
-    {
-        const auto withBias = Ops::add (sums[s], Gates::load (biases, first + s));
-        Gates::store (gates, first + s, Ops::add (withBias, kernelTerm<Ops> (layer, first + s, input)));
-    }
+    for (int s = 0; s < count; ++s)
+        storePreActivation<Ops> (layer, gates, Layout::whole (first + s), sums[s], input);
+    if constexpr (withLeftOvers)
+        for (int g = 0; g < gateCount; ++g)
+            storePreActivation<Left> (layer, gates, Layout::leftOverOf (g), leftSums[g], input);
 }
 
 template <class Ops, int N, int... pass>
 void allPreActivations (LstmLayer<N>& layer, const InputVector& input, std::integer_sequence<int, pass...>) noexcept
 {
+    using Layout = GateLayout<Ops>;
+    constexpr int lastPass = static_cast<int> (sizeof...(pass)) - 1;
     float* const gates[gateCount] = { layer.forgetGate, layer.inputGate, layer.outputGate, layer.candidateSum };
-    (preActivations<Ops, pass * sumsPerPass> (layer, gates, input), ...);
+    (preActivations<Ops, pass * sumsPerPass, std::min (sumsPerPass, Layout::wholeCount - pass * sumsPerPass),
+                    pass == lastPass && Layout::leftOver != 0> (layer, gates, input),
+     ...);
 }
 
 template <class Ops>
@@ -185,8 +204,7 @@ void applySigmoid (float* values) noexcept
 template <class Ops, int N>
 void forward (LstmLayer<N>& layer, const InputVector& input) noexcept
 {
-    constexpr int passes = GateVectors<Ops>::count / sumsPerPass;
-    static_assert (passes * sumsPerPass == GateVectors<Ops>::count, "passes of ten vectors cover the gates");
+    constexpr int passes = (GateLayout<Ops>::wholeCount + sumsPerPass - 1) / sumsPerPass;
     allPreActivations<Ops> (layer, input, std::make_integer_sequence<int, passes> {});
 
     applySigmoid<Ops> (layer.forgetGate);

@@ -3,6 +3,12 @@
 #include "LstmKernels.h"
 #include "SimdOps.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+
 namespace vellumor
 {
 
@@ -63,6 +69,7 @@ void LstmLayer<N>::setRecurrentKernel (const float* const* rowsPerUnit) noexcept
         for (int k = 0; k < hiddenSize; ++k)
             for (int j = 0; j < hiddenSize; ++j)
                 recurrentKernel[gate][k][j] = rowsPerUnit[k][textBlockOffset[gate] + j];
+    findFeedingUnits();
 }
 
 template <int N>
@@ -71,6 +78,34 @@ void LstmLayer<N>::setBias (const float* biases) noexcept
     for (int gate = 0; gate < gateCount; ++gate)
         for (int j = 0; j < hiddenSize; ++j)
             bias[gate][j] = biases[textBlockOffset[gate] + j];
+    findFeedingUnits();
+}
+
+template <int N>
+void LstmLayer<N>::findFeedingUnits() noexcept
+{
+    const auto isNegativeZero = [] (float value) { return value == 0.0f && std::signbit (value); };
+    // Any bit set: not +0.
+    const auto isNotPlusZero = [] (float value)
+    {
+        std::uint32_t bits = 0;
+        std::memcpy (&bits, &value, sizeof bits);
+        return bits != 0;
+    };
+
+    bool everyUnitFeeds = false;
+    for (const auto& gateBiases : bias)
+        everyUnitFeeds = everyUnitFeeds || std::any_of (std::begin (gateBiases), std::end (gateBiases), isNegativeZero);
+
+    feedingUnitCount = 0;
+    for (int k = 0; k < hiddenSize; ++k)
+    {
+        bool feeds = everyUnitFeeds;
+        for (int gate = 0; gate < gateCount && ! feeds; ++gate)
+            feeds = std::any_of (std::begin (recurrentKernel[gate][k]), std::end (recurrentKernel[gate][k]), isNotPlusZero);
+        if (feeds)
+            feedingUnits[feedingUnitCount++] = k;
+    }
 }
 
 template <int N>

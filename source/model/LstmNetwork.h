@@ -31,24 +31,35 @@ struct alignas (16) InputVector
 __m128 fastSigmoid (__m128 preActivation) noexcept;
 __m128 fastTanh (__m128 preActivation) noexcept;
 
-// Unit j of a 40-wide array is element j; the arrays are 32-byte aligned so
-// that they can be read four or eight units at a time with aligned loads
-// (sixteen-unit reads do without).
+// Unit j of a 40-wide array is element j. Each array starts on a cache line,
+// so that sixteen-unit reads of the one-row arrays never straddle two lines;
+// the rows of the tables lie 160 bytes apart, so every row can still be read
+// four or eight units at a time with aligned loads.
 template <int N>
-struct alignas (32) LstmLayer
+struct alignas (64) LstmLayer
 {
     static_assert (N >= 1 && N <= 3, "networks take one, two or three inputs");
 
-    alignas (32) float hiddenState[hiddenSize] {};
-    alignas (32) float kernel[gateCount][N][hiddenSize] {};
-    alignas (32) float kernelSum[hiddenSize] {};
-    alignas (32) float recurrentKernel[gateCount][hiddenSize][hiddenSize] {};
-    alignas (32) float bias[gateCount][hiddenSize] {};
-    alignas (32) float forgetGate[hiddenSize] {};
-    alignas (32) float inputGate[hiddenSize] {};
-    alignas (32) float outputGate[hiddenSize] {};
-    alignas (32) float candidateSum[hiddenSize] {};
-    alignas (32) float cellState[hiddenSize] {};
+    alignas (64) float hiddenState[hiddenSize] {};
+    alignas (64) float kernel[gateCount][N][hiddenSize] {};
+    alignas (64) float kernelSum[hiddenSize] {};
+    alignas (64) float recurrentKernel[gateCount][hiddenSize][hiddenSize] {};
+    alignas (64) float bias[gateCount][hiddenSize] {};
+    alignas (64) float forgetGate[hiddenSize] {};
+    alignas (64) float inputGate[hiddenSize] {};
+    alignas (64) float outputGate[hiddenSize] {};
+    alignas (64) float candidateSum[hiddenSize] {};
+    alignas (64) float cellState[hiddenSize] {};
+
+    // The units of the previous step that feed any gate, in order. A unit
+    // whose 160 recurrent weights are all +0 adds only zero products to sums
+    // that start from +0, and such a sum is never -0 (round to nearest), so
+    // leaving out its row changes no bit. Where the flush of denormals does
+    // make a sum -0, the bias turns either zero into the same value, unless a
+    // bias is itself -0: then every unit counts as feeding. Kept by the two
+    // setters below.
+    int feedingUnits[hiddenSize] {};
+    int feedingUnitCount = 0;
 
     void forward (const InputVector& input, VectorWidth width) noexcept;
 
@@ -58,6 +69,9 @@ struct alignas (32) LstmLayer
     void setRecurrentKernel (const float* const* rowsPerUnit) noexcept; // 40 rows of 160
     void setBias (const float* biases) noexcept;                       // 160 entries
     void clearState() noexcept;
+
+private:
+    void findFeedingUnits() noexcept;
 };
 
 struct alignas (32) DenseLayer

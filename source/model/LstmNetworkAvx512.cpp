@@ -1,9 +1,11 @@
 // Built with -mavx512f; reached only through widestVectorWidth() where AVX-512F runs.
 
 // GCC 12.2's AVX-512 intrinsics read a deliberately undefined vector, which
-// its own -Wuninitialized reports once they are inlined (GCC bug 105593).
+// its own -Wuninitialized and -Wmaybe-uninitialized report once they are
+// inlined (GCC bug 105593).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
 #pragma GCC diagnostic pop
 

@@ -51,8 +51,7 @@ struct Avx8
 #endif
 
 #if defined(__AVX512F__)
-// 40 units fill two vectors and a half: the half goes eight wide, or pairs
-// with another gate's half through loadHalves and storeHalves.
+// 40 units fill two vectors and a half: the half goes eight wide.
 struct Avx512
 {
     using Vec = __m512;
@@ -63,15 +62,6 @@ struct Avx512
     // 64-byte boundary: loads and stores must not demand that alignment.
     static Vec load (const float* p) noexcept { return _mm512_loadu_ps (p); }
     static void store (float* p, Vec v) noexcept { _mm512_storeu_ps (p, v); }
-    static Vec loadHalves (const float* low, const float* high) noexcept
-    {
-        return join (_mm256_load_ps (low), _mm256_load_ps (high));
-    }
-    static void storeHalves (float* low, float* high, Vec v) noexcept
-    {
-        _mm256_store_ps (low, lowHalf (v));
-        _mm256_store_ps (high, highHalf (v));
-    }
     static Vec broadcast (float x) noexcept { return _mm512_set1_ps (x); }
     static Vec zero() noexcept { return _mm512_setzero_ps(); }
     static Vec add (Vec a, Vec b) noexcept { return _mm512_add_ps (a, b); }

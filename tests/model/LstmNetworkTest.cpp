@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
+#include <random>
 #include <string>
 
 using namespace vellumor;
@@ -195,3 +197,163 @@ TEST_P (LstmNetworkOnEveryPath, GivesTheFourWideBitsBeyondTheActivationsRange)
 }
 
 INSTANTIATE_TEST_SUITE_P (Paths, LstmNetworkOnEveryPath, widePaths, pathName);
+
+namespace
+{
+
+// The textbook order: every unit's recurrent row, zeros included.
+template <int N>
+LstmNetwork<N> withEveryUnitFeeding (LstmNetwork<N> network)
+{
+    for (int k = 0; k < hiddenSize; ++k)
+        network.lstm.feedingUnits[k] = k;
+    network.lstm.feedingUnitCount = hiddenSize;
+    return network;
+}
+
+// Denormals flushed to zero, as the processor runs the networks, for the
+// life of the object.
+class FlushingDenormals
+{
+public:
+    FlushingDenormals() { _mm_setcsr (saved | flushToZero | denormalsAreZero); }
+    ~FlushingDenormals() { _mm_setcsr (saved); }
+
+private:
+    static constexpr unsigned flushToZero = 0x8000, denormalsAreZero = 0x0040;
+    const unsigned saved = _mm_getcsr();
+};
+
+void expectSameBitsAsEveryUnitFeeding (const LstmNetwork<1>& network, VectorWidth width, const std::vector<float>& signal)
+{
+    auto leavingOut = network;
+    auto full = withEveryUnitFeeding (network);
+    for (std::size_t i = 0; i < signal.size(); ++i)
+    {
+        const auto x = inputFor<1> (signal[i]);
+        ASSERT_EQ (bitsOf (leavingOut.step (x, width)), bitsOf (full.step (x, width))) << "sample " << i;
+    }
+    EXPECT_TRUE (sameBytes (leavingOut.lstm.hiddenState, full.lstm.hiddenState));
+    EXPECT_TRUE (sameBytes (leavingOut.lstm.cellState, full.lstm.cellState));
+    EXPECT_TRUE (sameBytes (leavingOut.lstm.candidateSum, full.lstm.candidateSum));
+}
+
+// Loud and quiet stretches, down to products below the smallest normal float.
+std::vector<float> signalIntoTheDenormals()
+{
+    auto signal = randomSignal (600, 77, 4.0f);
+    for (const float scale : { 1.0e-19f, 1.0e-30f, 0.0f })
+        for (const float x : randomSignal (300, 78, 1.0f))
+            signal.push_back (scale * x);
+    return signal;
+}
+
+} // namespace
+
+class LeavingOutUnits : public WidePathTest
+{
+};
+
+// The embedded texts feed their gates from a few units only.
+TEST_P (LeavingOutUnits, ChangesNoBitOnEveryModelText)
+{
+    const auto& texts = modelTexts();
+    ASSERT_EQ (texts.size(), 36u);
+    const auto signal = signalIntoTheDenormals();
+    for (const bool flushing : { false, true })
+        for (std::size_t n = 0; n < texts.size(); ++n)
+        {
+            SCOPED_TRACE (::testing::Message() << "text " << n + 1 << (flushing ? ", denormals flushed" : ""));
+            LstmModel model;
+            model.loadJson (juce::MemoryBlock (texts[n].data, static_cast<std::size_t> (texts[n].size)));
+            ASSERT_EQ (model.getInputSize(), 1);
+            EXPECT_LT (model.getNetwork1().lstm.feedingUnitCount, hiddenSize);
+            std::optional<FlushingDenormals> flush;
+            if (flushing)
+                flush.emplace();
+            expectSameBitsAsEveryUnitFeeding (model.getNetwork1(), GetParam(), signal);
+        }
+}
+
+// Random weights with whole rows of zeros, and zero biases and input weights
+// so that zero sums meet zero terms of either sign.
+TEST_P (LeavingOutUnits, ChangesNoBitOnRandomWeightsWithSilentUnits)
+{
+    const auto signal = signalIntoTheDenormals();
+    for (const unsigned seed : { 21u, 22u, 23u })
+    {
+        auto weights = TextWeights::random (1, seed);
+        std::mt19937 rng (seed);
+        for (int k = 0; k < hiddenSize; ++k)
+            if (rng() % 3 != 0)
+                for (auto& row : weights.weightHh)
+                    row[static_cast<std::size_t> (k)] = 0.0f;
+        for (std::size_t r = 0; r < weights.biasIh.size(); r += 3)
+        {
+            weights.biasIh[r] = weights.biasHh[r] = 0.0f;
+            weights.weightIh[r][0] = 0.0f;
+        }
+        LstmModel model;
+        load (model, weights);
+        ASSERT_LT (model.getNetwork1().lstm.feedingUnitCount, hiddenSize);
+        for (const bool flushing : { false, true })
+        {
+            SCOPED_TRACE (::testing::Message() << "seed " << seed << (flushing ? ", denormals flushed" : ""));
+            std::optional<FlushingDenormals> flush;
+            if (flushing)
+                flush.emplace();
+            expectSameBitsAsEveryUnitFeeding (model.getNetwork1(), GetParam(), signal);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Paths, LeavingOutUnits,
+                          ::testing::Values (VectorWidth::four, VectorWidth::eight, VectorWidth::sixteen), pathName);
+
+// With denormals flushed, two products that cancel below the smallest normal
+// float leave a sum of -0, which a left-out zero row would have made +0. A
+// bias of +0 or any non-zero bias hides the difference; a bias of -0 would
+// pass it on, so such a bias makes every unit feed.
+TEST (LstmNetwork, ANegativeZeroBiasKeepsEveryUnitsRow)
+{
+    constexpr int candidateRow = 80; // the text's g block, unit 0
+    auto weights = TextWeights::zeros (1);
+    weights.weightHh[candidateRow][0] = 1.2e-18f;
+    weights.weightHh[candidateRow][1] = -1.3e-18f;
+    weights.biasIh[candidateRow] = weights.biasHh[candidateRow] = -0.0f;
+    LstmModel model;
+    load (model, weights);
+
+    auto network = model.getNetwork1();
+    EXPECT_EQ (network.lstm.feedingUnitCount, hiddenSize);
+    network.lstm.hiddenState[0] = network.lstm.hiddenState[1] = 1.0e-20f;
+    network.lstm.hiddenState[2] = 0.5f;
+    auto onlyTheTwo = network;
+    onlyTheTwo.lstm.feedingUnitCount = 2;
+
+    FlushingDenormals flush;
+    const auto x = inputFor<1> (-1.0f);
+    auto full = withEveryUnitFeeding (network);
+    network.step (x, VectorWidth::four);
+    full.step (x, VectorWidth::four);
+    onlyTheTwo.step (x, VectorWidth::four);
+    EXPECT_EQ (bitsOf (network.lstm.candidateSum[0]), bitsOf (full.lstm.candidateSum[0]));
+    EXPECT_NE (bitsOf (onlyTheTwo.lstm.candidateSum[0]), bitsOf (full.lstm.candidateSum[0]))
+        << "the hazard the rule guards against";
+}
+
+// Which units feed follows the weights, in order.
+TEST (LstmNetwork, FeedingUnitsAreThoseWithAWeightThatIsNotPlusZero)
+{
+    auto weights = TextWeights::zeros (1);
+    weights.weightHh[5][3] = 0.25f;   // unit 3 feeds the input gate of unit 5
+    weights.weightHh[159][17] = -0.0f; // -0 counts: only +0 is left out
+    weights.weightHh[40][39] = 1.0e-40f;
+    LstmModel model;
+    load (model, weights);
+    const auto& layer = model.getNetwork1().lstm;
+    ASSERT_EQ (layer.feedingUnitCount, 3);
+    EXPECT_EQ (layer.feedingUnits[0], 3);
+    EXPECT_EQ (layer.feedingUnits[1], 17);
+    EXPECT_EQ (layer.feedingUnits[2], 39);
+}
