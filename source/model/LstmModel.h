@@ -9,7 +9,7 @@ namespace vellumor
 
 // One model slot: a network for each input count, run sample by sample with
 // the input added to the network's output. Plain data, no heap memory.
-class alignas (32) LstmModel
+class alignas (64) LstmModel
 {
 public:
     LstmModel() = default;

@@ -83,7 +83,7 @@ struct alignas (32) DenseLayer
 // For N = 1 the sample fills all four input lanes; for N = 2 and 3 lane n
 // holds input n and the remaining lanes are zero.
 template <int N>
-struct alignas (32) LstmNetwork
+struct alignas (64) LstmNetwork
 {
     InputVector input;
     DenseLayer dense;
