@@ -14,6 +14,8 @@ namespace
 // Forget gate f is the network's first gate; the text's second block.
 const LstmLayer<1>& layer1 (const LstmModel& model) { return model.getNetwork1().lstm; }
 
+// Reads every byte, padding included: the models checked this way are
+// value-initialised (`LstmModel model {}`), which zeroes their padding too.
 bool isAllZero (const void* data, std::size_t size)
 {
     const auto* bytes = static_cast<const unsigned char*> (data);
@@ -25,7 +27,7 @@ json validText (int inputSize = 1) { return TextWeights::random (inputSize, 5).t
 template <class Exception>
 void expectJsonError (const std::string& text, int id, const std::string& messagePart)
 {
-    LstmModel model;
+    LstmModel model {};
     try
     {
         model.loadJson (toBlock (text));
@@ -111,7 +113,7 @@ TEST (ModelLoader, ShortEmptyOrRaggedListsAreRejectedByName)
     };
     for (const auto& [text, key] : cases)
     {
-        LstmModel model;
+        LstmModel model {};
         try
         {
             model.loadJson (toBlock (text));
@@ -126,7 +128,7 @@ TEST (ModelLoader, ShortEmptyOrRaggedListsAreRejectedByName)
 
 TEST (ModelLoader, ThrowsAfterStoringTheWeightsReadBeforeAMissingKey)
 {
-    LstmModel model;
+    LstmModel model {};
     EXPECT_THROW (model.loadJson (toBlock (withoutKey ("rec.bias_hh_l0"))), json::out_of_range);
     EXPECT_EQ (model.getInputSize(), 1);
     const auto& layer = layer1 (model);
@@ -153,7 +155,7 @@ TEST (ModelLoader, MapsTheTextsGateBlocksOntoTheNetworksOrder)
         weights.linWeight[static_cast<std::size_t> (j)] = float (j) + 0.5f;
     weights.linBias = -2.0f;
 
-    LstmModel model;
+    LstmModel model {};
     load (model, weights);
     const auto& layer = layer1 (model);
     const int textBlockOfGate[4] = { 1, 0, 3, 2 }; // f, i, o, g
@@ -179,7 +181,7 @@ TEST (ModelLoader, TwoInputTextsFeedTheSecondColumnToInputOne)
     auto weights = TextWeights::zeros (2);
     weights.weightIh[40][0] = 3.0f; // f, unit 0, input 0
     weights.weightIh[41][1] = 5.0f; // f, unit 1, input 1
-    LstmModel model;
+    LstmModel model {};
     load (model, weights);
     ASSERT_EQ (model.getInputSize(), 2);
     const auto& layer = model.getNetwork2().lstm;
@@ -192,7 +194,7 @@ TEST (ModelLoader, TwoInputTextsFeedTheSecondColumnToInputOne)
 TEST (ModelLoader, KeyOrderExtraKeysAndLongerListsDoNotChangeTheWeights)
 {
     const auto weights = TextWeights::random (1, 8);
-    LstmModel plain;
+    LstmModel plain {};
     load (plain, weights);
 
     auto text = weights.toJson();
@@ -215,7 +217,7 @@ TEST (ModelLoader, KeyOrderExtraKeysAndLongerListsDoNotChangeTheWeights)
         reversed += json (it.key()).dump() + ": " + it.value().dump() + (std::next (it) == text.rend() ? "" : ", ");
     reversed += "}";
 
-    LstmModel varied;
+    LstmModel varied {};
     varied.loadJson (toBlock (reversed));
     EXPECT_EQ (0, std::memcmp (&plain.getNetwork1(), &varied.getNetwork1(), sizeof (LstmNetwork<1>)));
 }
@@ -224,7 +226,7 @@ TEST (ModelLoader, InputSizeOutsideOneToThreeReadsNothingFurther)
 {
     for (const int size : { 0, -1, 4, 7 })
     {
-        LstmModel model;
+        LstmModel model {};
         model.loadJson (toBlock (json { { "model_data", { { "input_size", size } } } }));
         EXPECT_EQ (model.getInputSize(), size);
         EXPECT_TRUE (isAllZero (&model.getNetwork1(), sizeof (LstmNetwork<1>)));

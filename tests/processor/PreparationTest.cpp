@@ -163,14 +163,29 @@ TEST (ModelBanks, EachChannelRunsAModelOfItsOwn)
 namespace
 {
 
-// Field by field: the structures hold padding that no load writes.
+// Arrays and scalars only: the structures hold padding that no load writes.
+template <class T>
+bool sameBytes (const T& a, const T& b)
+{
+    return std::memcmp (&a, &b, sizeof (T)) == 0;
+}
+
+template <int N>
+bool sameLayer (const LstmLayer<N>& a, const LstmLayer<N>& b)
+{
+    return sameBytes (a.hiddenState, b.hiddenState) && sameBytes (a.kernel, b.kernel)
+           && sameBytes (a.kernelSum, b.kernelSum) && sameBytes (a.recurrentKernel, b.recurrentKernel)
+           && sameBytes (a.bias, b.bias) && sameBytes (a.forgetGate, b.forgetGate)
+           && sameBytes (a.inputGate, b.inputGate) && sameBytes (a.outputGate, b.outputGate)
+           && sameBytes (a.candidateSum, b.candidateSum) && sameBytes (a.cellState, b.cellState)
+           && sameBytes (a.feedingUnits, b.feedingUnits) && a.feedingUnitCount == b.feedingUnitCount;
+}
+
 template <int N>
 bool sameNetwork (const LstmNetwork<N>& a, const LstmNetwork<N>& b)
 {
-    return std::memcmp (a.input.lanes, b.input.lanes, sizeof (a.input.lanes)) == 0
-           && std::memcmp (&a.dense.bias, &b.dense.bias, sizeof (a.dense.bias)) == 0
-           && std::memcmp (a.dense.weights, b.dense.weights, sizeof (a.dense.weights)) == 0
-           && std::memcmp (&a.lstm, &b.lstm, sizeof (a.lstm)) == 0;
+    return sameBytes (a.input.lanes, b.input.lanes) && sameBytes (a.dense.bias, b.dense.bias)
+           && sameBytes (a.dense.weights, b.dense.weights) && sameLayer (a.lstm, b.lstm);
 }
 
 } // namespace
