@@ -12,10 +12,12 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     auto& presets = *fixture.processor().getPresetManager();
     static const bool noDialogs = [&presets]
     {
-        // A file that vanished must not open a dialog in a headless run.
+        // A file that vanished, or one that does not load, must not open a
+        // dialog in a headless run.
         presets.setDialogs ({ [] (const juce::File&, const juce::String&) { return juce::File(); },
                               [] (const juce::File&, const juce::String&) { return juce::File(); },
-                              [] (const juce::File&) { return false; } });
+                              [] (const juce::File&) { return false; },
+                              [] (const juce::String&) {} });
         return true;
     }();
     juce::ignoreUnused (noDialogs);

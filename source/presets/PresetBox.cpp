@@ -68,19 +68,25 @@ void PresetBox::updatePresetList()
     followCurrentTree();
 
     manager.presets.clear();
-    clear (juce::sendNotificationAsync);
+    // No change notice: only the user's choice of a preset loads one.
+    clear (juce::dontSendNotification);
+
+    // The marker follows the shown name, whether or not it is a listed preset.
+    // Without a name the box shows "No Preset Selected", never a lone marker.
+    const auto name = currentPresetValue.toString();
+    const bool marked = name.isNotEmpty() && static_cast<bool> (presetModifiedValue.getValue());
+    // Shown while the menu is still empty, the name selects no item by its
+    // text: a preset of that name in another folder is another file.
+    setText (marked ? name + "*" : name, juce::dontSendNotification);
 
     juce::StringArray foldersBeingScanned;
     fillMenu (*getRootMenu(), presetDirectory, foldersBeingScanned);
     nextItemId = 1;
 
-    const auto name = currentPresetValue.toString();
-    setText (name, juce::dontSendNotification);
-
-    // The marker follows the shown name, whether or not it is a listed preset.
-    // Without a name the box shows "No Preset Selected", never a lone marker.
-    if (name.isNotEmpty() && static_cast<bool> (presetModifiedValue.getValue()))
-        setText (name + "*", juce::dontSendNotification);
+    // A marked name no longer stands for its file.
+    if (! marked)
+        if (const auto index = manager.findCurrentPresetIndex(); index >= 0)
+            setSelectedItemIndex (index, juce::dontSendNotification);
 }
 
 void PresetBox::fillMenu (juce::PopupMenu& menu, const juce::File& folder, juce::StringArray& foldersBeingScanned)
@@ -127,8 +133,10 @@ void PresetBox::loadSelectedPreset()
     if (index < 0)
         return;
 
-    // Past the end gives the empty File, and the load asks for one.
-    manager.loadPreset (manager.presets[index], this);
+    // Past the end gives the empty File, and the load asks for one. A load
+    // that did not happen leaves the box on the preset still loaded.
+    if (! manager.loadPreset (manager.presets[index], this))
+        updatePresetList();
 }
 
 void PresetBox::savePresetAs()
@@ -140,17 +148,35 @@ void PresetBox::savePresetAs()
 void PresetBox::deleteSelectedPreset()
 {
     // Out of range, the index gives the empty File: nothing to delete.
-    const auto file = manager.presets[getSelectedItemIndex()];
+    const auto index = getSelectedItemIndex();
+    const auto file = manager.presets[index];
     if (! file.existsAsFile())
+    {
+        if (index < 0)
+            explainWhyNothingIsSelected();
         return;
+    }
 
-    file.deleteFile();
+    if (! file.deleteFile())
+    {
+        manager.reportFailure ("The preset file could not be deleted:\n" + file.getFullPathName());
+        return;
+    }
 
     followCurrentTree();
     presetModifiedValue = false;
     currentPresetValue = juce::String();
 
     updatePresetList();
+}
+
+void PresetBox::explainWhyNothingIsSelected()
+{
+    followCurrentTree();
+    const auto name = currentPresetValue.toString();
+    if (! static_cast<bool> (presetModifiedValue.getValue()) && manager.countPresetsNamed (name) > 1)
+        manager.reportFailure ("More than one preset is named \"" + name
+                               + "\", and the one loaded is not known. Choose it from the list, then delete it.");
 }
 
 void PresetBox::selectPreviousPreset()

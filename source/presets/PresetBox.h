@@ -23,7 +23,9 @@ public:
     // Binds the name and flag values to the state tree as it is now.
     void refreshValues();
 
-    // Rebuilds the menu and the manager's preset list and shows the current name.
+    // Rebuilds the menu and the manager's preset list and shows the current
+    // name, with the loaded preset's item selected where it is known. Loads
+    // nothing.
     void updatePresetList();
 
     void savePresetAs();
@@ -37,6 +39,7 @@ public:
 private:
     void fillMenu (juce::PopupMenu& menu, const juce::File& folder, juce::StringArray& foldersBeingScanned);
     void loadSelectedPreset();
+    void explainWhyNothingIsSelected();
     void followCurrentTree();
     void markModified();
 

@@ -31,6 +31,11 @@ PresetDialogs PresetDialogs::native()
                                                    "Overwrite", "Cancel");
     };
 
+    dialogs.reportFailure = [] (const juce::String& message)
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Vellumor", message);
+    };
+
     return dialogs;
 }
 

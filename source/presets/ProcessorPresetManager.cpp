@@ -10,18 +10,48 @@ namespace vellumor
 namespace
 {
 constexpr int streamBufferSize = 16384;
+constexpr int maximumLinkHops = 40;
+
+// Saving over a link to a shared preset updates the shared file and keeps
+// the link a link.
+juce::File followLinks (juce::File file)
+{
+    for (int hop = 0; hop < maximumLinkHops && file.isSymbolicLink(); ++hop)
+        file = file.getLinkedTarget();
+    return file;
+}
+
+// A free name beside the target that takes no more room than the target's
+// own, so any name the disk takes for a preset it takes for the temporary
+// file too. Hidden, and never ending in the preset extension: one left
+// behind by a crash never shows up as a preset.
+juce::File temporaryFileBeside (const juce::File& target)
+{
+    const auto nameBytes = static_cast<int> (target.getFileName().getNumBytesAsUTF8());
+    const auto hexDigits = juce::jlimit (1, 15, nameBytes - 1);
+    for (int attempt = 0; attempt < 16; ++attempt)
+    {
+        const auto random = juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()).paddedLeft ('0', 16);
+        const auto candidate = target.getSiblingFile ("." + random.substring (0, hexDigits));
+        if (! candidate.exists() && ! candidate.isSymbolicLink())
+            return candidate;
+    }
+    return {};
+}
 
 // The new bytes go to a temporary file beside the target, which replaces the
 // target only once they are all written: a save that fails leaves the old
-// preset intact. The temporary name does not end in the preset extension, so
-// one left behind by a crash never shows up as a preset.
-bool replaceFileContent (const juce::File& target, const juce::MemoryBlock& data)
+// preset intact.
+bool replaceFileContent (const juce::File& file, const juce::MemoryBlock& data)
 {
+    const auto target = followLinks (file);
     if (target.isDirectory())
         return false;
 
-    const auto temporaryName = target.getFileName() + "_temp" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
-    juce::TemporaryFile temporary (target, target.getSiblingFile (temporaryName + ".tmp"));
+    const auto temporaryFile = temporaryFileBeside (target);
+    if (temporaryFile == juce::File())
+        return false;
+    juce::TemporaryFile temporary (target, temporaryFile);
 
     {
         juce::FileOutputStream stream (temporary.getFile(), streamBufferSize);
@@ -58,18 +88,20 @@ ProcessorPresetManager::ProcessorPresetManager (juce::AudioProcessor& processorT
     if (! presetDirectory.exists())
         presetDirectory.createDirectory();
 
-    setPresetProperties (nullptr, "Default");
+    setPresetProperties (nullptr, "Default", false);
     createDefaultPreset();
 }
 
 void ProcessorPresetManager::createDefaultPreset()
 {
+    // Quiet when it cannot be written: a host may be scanning or loading the
+    // plug-in, and the plug-in plays without it.
     const auto defaultPreset = presetDirectory.getChildFile ("Default" + fileExtension);
     if (! defaultPreset.existsAsFile())
-        savePreset (nullptr, defaultPreset);
+        writePreset (nullptr, defaultPreset);
 }
 
-void ProcessorPresetManager::savePreset (juce::ValueTree::Listener* listenerToExclude, juce::File file)
+bool ProcessorPresetManager::savePreset (juce::ValueTree::Listener* listenerToExclude, juce::File file)
 {
     if (file == juce::File())
     {
@@ -78,19 +110,39 @@ void ProcessorPresetManager::savePreset (juce::ValueTree::Listener* listenerToEx
         // A cancelled dialog, or a declined overwrite, ends the save with the
         // state as it was.
         if (file == juce::File())
-            return;
+            return false;
     }
 
+    if (writePreset (listenerToExclude, file))
+        return true;
+
+    reportFailure ("The preset could not be saved as\n" + file.getFullPathName());
+    return false;
+}
+
+bool ProcessorPresetManager::writePreset (juce::ValueTree::Listener* listenerToExclude, const juce::File& file)
+{
     // Parameter values the tree has not taken yet go in before the mark is
     // cleared: taken in by the capture, they would mark the new preset modified.
     valueTreeState.copyState();
 
+    const auto previousName = valueTreeState.state[currentPresetId];
+    const auto previousFlag = valueTreeState.state[presetModifiedId];
+
     // Both properties are set before the capture, so the file records its own name.
-    setPresetProperties (listenerToExclude, file.getFileNameWithoutExtension());
+    setPresetProperties (listenerToExclude, file.getFileNameWithoutExtension(), false);
 
     juce::MemoryBlock data;
     processor.getStateInformation (data);
-    replaceFileContent (file, data);
+    if (! replaceFileContent (file, data))
+    {
+        // Nothing was stored: the sound is still the preset it was.
+        setPresetProperties (listenerToExclude, previousName, previousFlag);
+        return false;
+    }
+
+    rememberCurrentPresetFile (file);
+    return true;
 }
 
 juce::File ProcessorPresetManager::askForFileToSave() const
@@ -111,38 +163,107 @@ juce::File ProcessorPresetManager::askForFileToSave() const
     return file;
 }
 
-void ProcessorPresetManager::setPresetProperties (juce::ValueTree::Listener* listenerToExclude, const juce::String& name)
+void ProcessorPresetManager::setPresetProperties (juce::ValueTree::Listener* listenerToExclude,
+                                                  const juce::var& name,
+                                                  const juce::var& modified)
 {
-    // With no listener to exclude, every listener of the tree is told.
+    // With no listener to exclude, every listener of the tree is told. A
+    // restored state may lack a property: putting it back means leaving it out.
     auto& state = valueTreeState.state;
-    state.setPropertyExcludingListener (listenerToExclude, currentPresetId, name, nullptr);
-    state.setPropertyExcludingListener (listenerToExclude, presetModifiedId, false, nullptr);
+    for (const auto& [id, value] : { std::pair { currentPresetId, name }, std::pair { presetModifiedId, modified } })
+    {
+        if (value.isVoid())
+            state.removeProperty (id, nullptr);
+        else
+            state.setPropertyExcludingListener (listenerToExclude, id, value, nullptr);
+    }
 }
 
-void ProcessorPresetManager::loadPreset (juce::File file, PresetBox* box)
+bool ProcessorPresetManager::loadPreset (juce::File file, PresetBox* box)
 {
     if (! file.exists())
+    {
         file = dialogs.chooseFileToOpen (presetDirectory, "*" + fileExtension);
+        if (file == juce::File())
+            return false;
+    }
 
-    // A folder is not a preset, even where the platform lets a stream open one.
-    if (! file.existsAsFile())
-        return;
-
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk())
-        return;
-
-    // The state call takes an int size: a larger file cannot be a preset.
-    if (stream.getTotalLength() > std::numeric_limits<int>::max())
-        return;
-
-    juce::MemoryBlock data;
-    stream.readIntoMemoryBlock (data);
-    processor.setStateInformation (data.getData(), static_cast<int> (data.getSize()));
+    const bool loaded = readState (file);
+    if (loaded)
+        rememberCurrentPresetFile (file);
+    else
+        reportFailure ("The preset file could not be loaded:\n" + file.getFullPathName());
 
     // An accepted load replaced the tree object; the box must follow it.
     if (box != nullptr)
         box->refreshValues();
+    return loaded;
+}
+
+bool ProcessorPresetManager::readState (const juce::File& file)
+{
+    // A folder is not a preset, even where the platform lets a stream open one.
+    if (! file.existsAsFile())
+        return false;
+
+    juce::FileInputStream stream (file);
+    if (! stream.openedOk())
+        return false;
+
+    // The state call takes an int size: a larger file cannot be a preset.
+    if (stream.getTotalLength() > std::numeric_limits<int>::max())
+        return false;
+
+    juce::MemoryBlock data;
+    stream.readIntoMemoryBlock (data);
+
+    // Only accepted data replace the tree object.
+    const auto stateBefore = valueTreeState.state;
+    processor.setStateInformation (data.getData(), static_cast<int> (data.getSize()));
+    return valueTreeState.state != stateBefore;
+}
+
+void ProcessorPresetManager::rememberCurrentPresetFile (const juce::File& file)
+{
+    currentPresetFile = file;
+    currentPresetTree = valueTreeState.state;
+    currentPresetName = valueTreeState.state[currentPresetId].toString();
+}
+
+int ProcessorPresetManager::findCurrentPresetIndex() const
+{
+    const auto name = valueTreeState.state[currentPresetId].toString();
+    if (name.isEmpty())
+        return -1;
+
+    if (currentPresetTree == valueTreeState.state && currentPresetName == name)
+        return currentPresetFile.getFileNameWithoutExtension() == name ? presets.indexOf (currentPresetFile) : -1;
+
+    int found = -1;
+    for (int i = 0; i < presets.size(); ++i)
+    {
+        if (presets.getReference (i).getFileNameWithoutExtension() != name)
+            continue;
+        // A guess between files of one name could act on the wrong one.
+        if (found >= 0)
+            return -1;
+        found = i;
+    }
+    return found;
+}
+
+int ProcessorPresetManager::countPresetsNamed (const juce::String& name) const
+{
+    int count = 0;
+    for (const auto& file : presets)
+        count += file.getFileNameWithoutExtension() == name ? 1 : 0;
+    return count;
+}
+
+void ProcessorPresetManager::reportFailure (const juce::String& message) const
+{
+    if (dialogs.reportFailure != nullptr)
+        dialogs.reportFailure (message);
 }
 
 } // namespace vellumor

@@ -24,11 +24,20 @@ public:
 
     // Saves the current state; the empty File asks the user where.
     // listenerToExclude is not told about the two preset properties changing.
-    void savePreset (juce::ValueTree::Listener* listenerToExclude, juce::File file);
+    // True once the file holds the state; a save that fails tells the user
+    // and leaves the preset's name and flag as they were.
+    bool savePreset (juce::ValueTree::Listener* listenerToExclude, juce::File file);
 
     // Loads a preset; a missing file asks the user which. box, when given,
-    // is re-bound to the state tree afterwards.
-    void loadPreset (juce::File file, PresetBox* box);
+    // is re-bound to the state tree afterwards. True when the state was
+    // replaced; a file that cannot be loaded tells the user.
+    bool loadPreset (juce::File file, PresetBox* box);
+
+    // The entry of the listed presets that holds the current preset, or -1.
+    // The file last loaded or saved here counts while the state is still the
+    // one it went into or came from, under the same name; otherwise the name
+    // decides, and only when a single listed file bears it.
+    int findCurrentPresetIndex() const;
 
     const juce::File& getPresetDirectory() const noexcept { return presetDirectory; }
     const juce::String& getFileExtension() const noexcept { return fileExtension; }
@@ -40,9 +49,14 @@ private:
     friend class PresetBox;
 
     void createDefaultPreset();
-    void setPresetProperties (juce::ValueTree::Listener* listenerToExclude, const juce::String& name);
+    bool writePreset (juce::ValueTree::Listener* listenerToExclude, const juce::File& file);
+    void setPresetProperties (juce::ValueTree::Listener* listenerToExclude, const juce::var& name, const juce::var& modified);
     // The file the user chose, with the preset extension, or the empty File.
     juce::File askForFileToSave() const;
+    bool readState (const juce::File& file);
+    void rememberCurrentPresetFile (const juce::File& file);
+    int countPresetsNamed (const juce::String& name) const;
+    void reportFailure (const juce::String& message) const;
 
     juce::AudioProcessor& processor;
     juce::AudioProcessorValueTreeState& valueTreeState;
@@ -52,6 +66,13 @@ private:
     juce::File presetDirectory;
     juce::String fileExtension;
     PresetDialogs dialogs = PresetDialogs::native();
+
+    // The stored state names a preset only by its name, which files in two
+    // folders may share: the file is known only while the tree it went into
+    // or came from is still the state, under the name it had then.
+    juce::File currentPresetFile;
+    juce::ValueTree currentPresetTree;
+    juce::String currentPresetName;
 
     JUCE_DECLARE_NON_COPYABLE (ProcessorPresetManager)
 };

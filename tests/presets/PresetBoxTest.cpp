@@ -1,5 +1,7 @@
 #include "PresetTestSupport.h"
 
+#include <functional>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace vellumor;
@@ -277,7 +279,7 @@ TEST_F (PresetBoxTest, TwoStepsBeforeTheNoticeLoadOnlyTheItemTwoPlacesOn)
     EXPECT_NEAR (drive(), 0.3f, 1e-5f);
 }
 
-TEST_F (PresetBoxTest, SaveUnderANewNameListsSelectsAndReadsItBack)
+TEST_F (PresetBoxTest, SaveUnderANewNameListsAndSelectsItWithoutLoadingIt)
 {
     useThreePresets();
     setPresetProperties ("a", false);
@@ -291,7 +293,8 @@ TEST_F (PresetBoxTest, SaveUnderANewNameListsSelectsAndReadsItBack)
     EXPECT_EQ (box->getText(), "B2");
     EXPECT_EQ (box->getSelectedItemIndex(), listedPresets().indexOf ("B2.rcp"));
     expectItemsMatchPresets();
-    pumpUntilLoaded (1);
+    pumpMessages (100);
+    EXPECT_EQ (loads.count, 0);
     EXPECT_NEAR (drive(), 0.8f, 1e-5f);
     EXPECT_EQ (currentName(), "B2");
     EXPECT_EQ (modifiedFlag(), juce::var (false));
@@ -330,7 +333,7 @@ TEST_F (PresetBoxTest, SaveRightAfterAChangeKeepsTheNewValueUnmarked)
     EXPECT_NEAR (static_cast<float> (tree.getChildWithProperty ("id", ParameterIds::driveKnob).getProperty ("value")), 0.8f, 1.0e-5f);
 }
 
-TEST_F (PresetBoxTest, SaveUnderANameTakenInASubFolderSelectsTheSubFolderPreset)
+TEST_F (PresetBoxTest, SaveUnderANameTakenInASubFolderSelectsTheFileSaved)
 {
     useThreePresets();
     writePreset ("Drums/Kick.rcp", 0.3f);
@@ -341,9 +344,11 @@ TEST_F (PresetBoxTest, SaveUnderANameTakenInASubFolderSelectsTheSubFolderPreset)
     dialogs.saveAnswer = presetFolder().getChildFile ("Kick.rcp");
     box->savePresetAs();
 
-    EXPECT_EQ (box->getSelectedItemIndex(), 0);
-    pumpUntilLoaded (1);
-    EXPECT_NEAR (drive(), 0.3f, 1e-5f);
+    EXPECT_EQ (box->getSelectedItemIndex(), listedPresets().indexOf ("Kick.rcp"));
+    EXPECT_EQ (box->getText(), "Kick");
+    pumpMessages (100);
+    EXPECT_EQ (loads.count, 0);
+    EXPECT_NEAR (drive(), 0.9f, 1e-5f);
 }
 
 TEST_F (PresetBoxTest, CancelledSaveKeepsTheNameFlagAndFiles)
@@ -494,6 +499,212 @@ TEST_F (PresetBoxTest, PresetRemovedSinceTheListWasBuiltAsksForAFile)
     box->selectNextPreset();
     EXPECT_TRUE (pumpUntil ([&] { return dialogs.openQuestions == 1; }));
     EXPECT_EQ (loads.count, 0);
+}
+
+// Refreshing the list never loads a preset, so a save that stores nothing
+// keeps the edit the user made, whether or not it is marked.
+TEST_F (PresetBoxTest, ASaveThatStoresNothingKeepsTheSoundAsItIs)
+{
+    ASSERT_TRUE (presetFolder().getChildFile ("Default.rcp").deleteFile());
+    const auto warm = writePreset ("Warm.rcp", 0.3f);
+    const auto warmBytes = contentOf (warm);
+
+    struct Case
+    {
+        const char* what;
+        juce::File answer;
+        bool overwrite;
+        bool failWrite;
+        int failures;
+    };
+    const Case cases[] = {
+        { "a failed write over the preset", warm, true, true, 1 },
+        { "a cancelled dialog", {}, true, false, 0 },
+        { "a declined overwrite", warm, false, false, 0 },
+    };
+
+    for (const bool marked : { true, false })
+        for (const auto& testCase : cases)
+        {
+            SCOPED_TRACE (juce::String (testCase.what) + (marked ? ", marked" : ", unmarked"));
+            dialogs.failures.clear();
+            box.reset(); // the window is closed
+            setParameter (ParameterIds::driveKnob, 0.3f);
+            parameters().copyState();
+            setPresetProperties ("Warm", false);
+
+            // Unmarked: the host moved the knob while the window was closed.
+            if (! marked)
+            {
+                setParameter (ParameterIds::driveKnob, 0.9f);
+                parameters().copyState();
+            }
+            openBox();
+            if (marked)
+            {
+                setParameter (ParameterIds::driveKnob, 0.9f);
+                ASSERT_TRUE (pumpUntil ([&] { return modifiedFlag() == juce::var (true); }));
+            }
+            loads.count = 0;
+
+            dialogs.saveAnswer = testCase.answer;
+            dialogs.overwriteAnswer = testCase.overwrite;
+            if (testCase.failWrite)
+            {
+                const FileSizeLimit limit (8);
+                box->savePresetAs();
+            }
+            else
+            {
+                box->savePresetAs();
+            }
+            pumpMessages (100);
+
+            EXPECT_EQ (loads.count, 0);
+            EXPECT_NEAR (drive(), 0.9f, 1e-5f);
+            EXPECT_EQ (contentOf (warm), warmBytes);
+            EXPECT_EQ (currentName(), "Warm");
+            EXPECT_EQ (modifiedFlag(), juce::var (marked));
+            EXPECT_EQ (dialogs.failures.size(), testCase.failures);
+        }
+}
+
+// A preset that does not load leaves the state, the name, the mark and the
+// box as they were, with the list on the preset still loaded, and says so.
+TEST_F (PresetBoxTest, AFileThatDoesNotLoadLeavesTheBoxOnTheLoadedPresetAndTellsTheUser)
+{
+    useThreePresets();
+    juce::MemoryBlock randomBytes (300);
+    juce::Random (7).fillBitsRandomly (randomBytes.getData(), randomBytes.getSize());
+    const auto broken = presetFolder().getChildFile ("Broken.rcp");
+    ASSERT_TRUE (broken.replaceWithData (randomBytes.getData(), randomBytes.getSize()));
+    const auto empty = presetFolder().getChildFile ("Empty.rcp");
+    ASSERT_TRUE (empty.create());
+
+    for (const bool marked : { false, true })
+        for (const auto& file : { broken, empty })
+        {
+            SCOPED_TRACE (file.getFileName() + (marked ? ", marked" : ", unmarked"));
+            dialogs.failures.clear();
+            setPresetProperties ("b", marked);
+            openBox();
+            const auto stateBefore = currentState();
+            const auto shownBefore = box->getText();
+            const auto selectedBefore = box->getSelectedItemIndex();
+
+            box->setSelectedItemIndex (listedPresets().indexOf (file.getFileName()), juce::sendNotificationAsync);
+            EXPECT_TRUE (pumpUntil ([&] { return dialogs.failures.size() == 1; }));
+            pumpMessages (100);
+
+            EXPECT_EQ (currentState(), stateBefore);
+            EXPECT_EQ (box->getText(), shownBefore);
+            EXPECT_EQ (box->getText(), marked ? "b*" : "b");
+            EXPECT_EQ (box->getSelectedItemIndex(), selectedBefore);
+            EXPECT_EQ (box->getSelectedItemIndex(), marked ? -1 : listedPresets().indexOf ("b.rcp"));
+            ASSERT_EQ (dialogs.failures.size(), 1);
+            EXPECT_TRUE (dialogs.failures[0].contains (file.getFullPathName()));
+            EXPECT_EQ (loads.count, 0);
+        }
+
+    // A good preset still loads.
+    box->setSelectedItemIndex (listedPresets().indexOf ("c.rcp"), juce::sendNotificationAsync);
+    pumpUntilLoaded (1);
+    EXPECT_NEAR (drive(), 0.3f, 1e-5f);
+    EXPECT_EQ (box->getText(), "c");
+}
+
+#if JUCE_LINUX || JUCE_MAC
+TEST_F (PresetBoxTest, ADeleteThatFailsChangesNothingAndTellsTheUser)
+{
+    useThreePresets();
+    const auto locked = presetFolder().getChildFile ("Locked");
+    writePreset ("Locked/Held.rcp", 0.4f);
+    ASSERT_EQ (chmod (locked.getFullPathName().toRawUTF8(), 0555), 0);
+    const auto probe = locked.getChildFile ("probe");
+    if (probe.create())
+    {
+        probe.deleteFile();
+        chmod (locked.getFullPathName().toRawUTF8(), 0755);
+        GTEST_SKIP() << "this user may delete in a read-only folder";
+    }
+
+    setPresetProperties ("Held", false);
+    openBox();
+    ASSERT_EQ (box->getSelectedItemIndex(), listedPresets().indexOf ("Locked/Held.rcp"));
+
+    box->deleteSelectedPreset();
+
+    EXPECT_TRUE (locked.getChildFile ("Held.rcp").existsAsFile());
+    EXPECT_EQ (currentName(), "Held");
+    EXPECT_EQ (modifiedFlag(), juce::var (false));
+    EXPECT_EQ (box->getText(), "Held");
+    ASSERT_EQ (dialogs.failures.size(), 1);
+    EXPECT_TRUE (dialogs.failures[0].contains (locked.getChildFile ("Held.rcp").getFullPathName()));
+    chmod (locked.getFullPathName().toRawUTF8(), 0755);
+}
+#endif
+
+// With one name in two folders, Delete removes the preset that is loaded,
+// never the other one; where only the name is known it removes neither.
+TEST_F (PresetBoxTest, WithOneNameInTwoFoldersDeleteActsOnTheLoadedFileOnly)
+{
+    const auto top = presetFolder().getChildFile ("A.rcp");
+    const auto drums = presetFolder().getChildFile ("Drums/A.rcp");
+
+    const auto loadFromMenu = [this] (const juce::File& file)
+    {
+        openBox();
+        box->setSelectedItemIndex (manager().getPresets().indexOf (file), juce::sendNotificationAsync);
+        EXPECT_TRUE (pumpUntil ([&] { return loads.count == 1; }));
+    };
+    const auto restoreHostState = [this]
+    {
+        const auto chunk = currentState();
+        processor->setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> arrange;
+        juce::File deleted; // the invalid File: neither
+    };
+    const Case cases[] = {
+        { "loaded from the top level", [&] { loadFromMenu (top); }, top },
+        { "loaded from the sub-folder", [&] { loadFromMenu (drums); }, drums },
+        { "saved at the top level", [&] { manager().savePreset (nullptr, top); }, top },
+        { "saved in the sub-folder", [&] { manager().savePreset (nullptr, drums); }, drums },
+        { "restored by the host after a load", [&] { loadFromMenu (top); restoreHostState(); }, {} },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.what);
+        writePreset ("A.rcp", 0.1f);
+        writePreset ("Drums/A.rcp", 0.2f);
+        dialogs.failures.clear();
+        loads.count = 0;
+
+        testCase.arrange();
+        box.reset();
+        openBox(); // the window closed and opened again
+
+        EXPECT_EQ (box->getText(), "A");
+        const auto selected = manager().getPresets()[box->getSelectedItemIndex()];
+        EXPECT_EQ (selected, testCase.deleted);
+
+        box->deleteSelectedPreset();
+        for (const auto& file : { top, drums })
+            EXPECT_EQ (file.existsAsFile(), file != testCase.deleted) << file.getFullPathName();
+        EXPECT_EQ (dialogs.failures.size(), testCase.deleted == juce::File() ? 1 : 0);
+    }
+
+    // With neither ticked, Next starts from the first item, as with no selection.
+    loads.count = 0;
+    box->selectNextPreset();
+    EXPECT_TRUE (pumpUntil ([&] { return loads.count == 1; }));
+    EXPECT_EQ (box->getSelectedItemIndex(), 0);
+    EXPECT_NEAR (drive(), 0.2f, 1e-5f) << "Drums/A.rcp, listed first";
 }
 
 } // namespace

@@ -5,7 +5,16 @@
 #include "presets/PresetBox.h"
 #include "processor/GuipluginAudioProcessor.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
+
+#if JUCE_LINUX || JUCE_MAC
+ #include <csignal>
+ #include <sys/resource.h>
+#endif
 
 namespace vellumor::testing
 {
@@ -27,7 +36,7 @@ private:
 
 // Stands in for the user at the dialogs: answers with scripted files (the
 // empty File cancels) and a scripted overwrite answer, and remembers what it
-// was asked.
+// was asked and told.
 struct ScriptedDialogs
 {
     juce::File saveAnswer, openAnswer;
@@ -35,6 +44,7 @@ struct ScriptedDialogs
     int saveQuestions = 0, openQuestions = 0, overwriteQuestions = 0;
     juce::File suggestedFile, startFolder, overwriteAsked;
     juce::String savePattern, openPattern;
+    juce::StringArray failures;
 
     PresetDialogs make()
     {
@@ -57,15 +67,55 @@ struct ScriptedDialogs
                      ++overwriteQuestions;
                      overwriteAsked = existing;
                      return overwriteAnswer;
-                 } };
+                 },
+                 [this] (const juce::String& message) { failures.add (message); } };
     }
 };
+
+#if JUCE_LINUX || JUCE_MAC
+// A file-size limit makes every write fail, even for a privileged user, so
+// a failed save can be shown on any machine.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit (rlim_t bytes)
+    {
+        getrlimit (RLIMIT_FSIZE, &previous);
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        rlimit limited = previous;
+        limited.rlim_cur = bytes;
+        setrlimit (RLIMIT_FSIZE, &limited);
+    }
+
+    ~FileSizeLimit()
+    {
+        setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit previous {};
+    void (*previousHandler) (int) = nullptr;
+};
+#endif
 
 inline juce::MemoryBlock contentOf (const juce::File& file)
 {
     juce::MemoryBlock block;
     file.loadFileAsData (block);
     return block;
+}
+
+// Every file and folder under a folder, hidden ones included, with each
+// file's bytes: equal snapshots mean nothing on disk changed.
+inline std::vector<std::pair<juce::String, juce::MemoryBlock>> snapshotOf (const juce::File& folder)
+{
+    std::vector<std::pair<juce::String, juce::MemoryBlock>> entries;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories,
+                                                            juce::File::FollowSymlinks::no))
+        entries.emplace_back (entry.getFile().getRelativePathFrom (folder), contentOf (entry.getFile()));
+    std::sort (entries.begin(), entries.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+    return entries;
 }
 
 // A processor in its own temporary home, with the dialogs scripted.

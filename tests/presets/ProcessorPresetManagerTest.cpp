@@ -1,10 +1,11 @@
 #include "PresetTestSupport.h"
 
-#include <csignal>
+#include <cmath>
+#include <iterator>
 #include <limits>
 #include <sstream>
-#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vellumor;
 using namespace vellumor::testing;
@@ -110,49 +111,173 @@ TEST_F (ProcessorPresetManagerTest, SaveOverAnExistingPresetLeavesOnlyTheNewByte
     manager().savePreset (nullptr, file);
 
     EXPECT_EQ (contentOf (file), currentState());
-    EXPECT_EQ (presetFolder().findChildFiles (juce::File::findFiles, false, "*.tmp").size(), 0);
+    EXPECT_EQ (presetFolder().findChildFiles (juce::File::findFiles, false).size(), 2) << "Default.rcp and Old.rcp alone";
 }
 
 #if JUCE_LINUX || JUCE_MAC
-// A file-size limit makes every write fail, even for a privileged user, so
-// the failed save can be shown on any machine.
-class FileSizeLimit
+// The longest file name, in bytes, the disk takes in a folder.
+int nameLimitIn (const juce::File& folder)
 {
-public:
-    explicit FileSizeLimit (rlim_t bytes)
-    {
-        getrlimit (RLIMIT_FSIZE, &previous);
-        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-        rlimit limited = previous;
-        limited.rlim_cur = bytes;
-        setrlimit (RLIMIT_FSIZE, &limited);
-    }
+    return static_cast<int> (pathconf (folder.getFullPathName().toRawUTF8(), _PC_NAME_MAX));
+}
 
-    ~FileSizeLimit()
-    {
-        setrlimit (RLIMIT_FSIZE, &previous);
-        std::signal (SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit previous {};
-    void (*previousHandler) (int) = nullptr;
-};
-
-TEST_F (ProcessorPresetManagerTest, FailedSaveLeavesTheOldPresetIntact)
+// A folder the test's user cannot write to, or the invalid File where the
+// user writes anywhere (a privileged user does).
+juce::File makeReadOnlyFolder (const juce::File& folder)
 {
-    const auto file = writePreset ("Keep.rcp", 0.25f);
-    const auto oldBytes = contentOf (file);
+    if (! folder.createDirectory() || chmod (folder.getFullPathName().toRawUTF8(), 0555) != 0)
+        return {};
+    const auto probe = folder.getChildFile ("probe");
+    if (! probe.create())
+        return folder;
+    probe.deleteFile();
+    return {};
+}
+
+// A save that does not write its file leaves the preset's name and mark, and
+// everything on disk, as they were, and says so once, naming the file.
+TEST_F (ProcessorPresetManagerTest, FailedSaveChangesNothingAndTellsTheUser)
+{
+    const auto keep = writePreset ("Keep.rcp", 0.25f);
+    const auto folderTarget = presetFolder().getChildFile ("Folder.rcp");
+    ASSERT_TRUE (folderTarget.createDirectory());
+    const auto overLimit = juce::String::repeatedString ("n", nameLimitIn (presetFolder()) + 1 - 4);
+
+    struct Case
+    {
+        juce::String what;
+        juce::File answer, target;
+        bool limitFileSize;
+    };
+    std::vector<Case> cases {
+        { "into a folder that does not exist", presetFolder().getChildFile ("Lead 1/2"), presetFolder().getChildFile ("Lead 1/2.rcp"), false },
+        { "onto a folder", folderTarget, folderTarget, false },
+        { "under a name the disk refuses", presetFolder().getChildFile (overLimit), presetFolder().getChildFile (overLimit + ".rcp"), false },
+        { "short, over an existing preset", keep, keep, true },
+    };
+    if (const auto locked = makeReadOnlyFolder (presetFolder().getChildFile ("Locked")); locked.exists())
+        cases.push_back ({ "into a read-only folder", locked.getChildFile ("Mine"), locked.getChildFile ("Mine.rcp"), false });
+
     setParameter (ParameterIds::driveKnob, 0.75f);
     parameters().copyState();
+    setPresetProperties ("Mine", true);
+    const auto filesBefore = snapshotOf (home.documents());
 
+    for (const auto& testCase : cases)
     {
-        const FileSizeLimit limit (8);
-        manager().savePreset (nullptr, file);
+        SCOPED_TRACE (testCase.what);
+        const auto failuresBefore = dialogs.failures.size();
+        dialogs.saveAnswer = testCase.answer;
+
+        bool saved = true;
+        if (testCase.limitFileSize)
+        {
+            const FileSizeLimit limit (8);
+            saved = manager().savePreset (nullptr, juce::File());
+        }
+        else
+        {
+            saved = manager().savePreset (nullptr, juce::File());
+        }
+
+        EXPECT_FALSE (saved);
+        EXPECT_EQ (currentName(), "Mine");
+        EXPECT_EQ (modifiedFlag(), juce::var (true));
+        EXPECT_TRUE (snapshotOf (home.documents()) == filesBefore);
+        ASSERT_EQ (dialogs.failures.size(), failuresBefore + 1);
+        EXPECT_TRUE (dialogs.failures[failuresBefore].contains (testCase.target.getFullPathName()))
+            << dialogs.failures[failuresBefore];
     }
 
-    EXPECT_EQ (contentOf (file), oldBytes);
-    EXPECT_EQ (presetFolder().findChildFiles (juce::File::findFiles, false, "*.tmp").size(), 0);
+    // The same save to a good place records its name and clears the mark.
+    dialogs.saveAnswer = presetFolder().getChildFile ("Lead 1 2");
+    EXPECT_TRUE (manager().savePreset (nullptr, juce::File()));
+    EXPECT_EQ (currentName(), "Lead 1 2");
+    EXPECT_EQ (modifiedFlag(), juce::var (false));
+    EXPECT_EQ (contentOf (presetFolder().getChildFile ("Lead 1 2.rcp")), currentState());
+    EXPECT_EQ (dialogs.failures.size(), static_cast<int> (cases.size()));
+    chmod (presetFolder().getChildFile ("Locked").getFullPathName().toRawUTF8(), 0755);
+}
+
+// The temporary file beside a preset never needs a longer name than the
+// preset's own, counted in bytes.
+TEST_F (ProcessorPresetManagerTest, NamesUpToTheDiskLimitSave)
+{
+    const int limit = nameLimitIn (presetFolder());
+    const juce::String names[] = {
+        juce::String::repeatedString ("n", 230 - 4),
+        juce::String::repeatedString ("n", 235 - 4),
+        juce::String::repeatedString ("n", limit - 4),
+        juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xbc"), (limit - 4) / 2),
+        "x",
+    };
+
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE (name.getNumBytesAsUTF8());
+        dialogs.saveAnswer = presetFolder().getChildFile (name);
+        EXPECT_TRUE (manager().savePreset (nullptr, juce::File()));
+        EXPECT_EQ (currentName(), name);
+        EXPECT_EQ (contentOf (presetFolder().getChildFile (name + ".rcp")), currentState());
+    }
+    EXPECT_TRUE (dialogs.failures.isEmpty());
+    EXPECT_EQ (presetFolder().findChildFiles (juce::File::findFiles, false).size(), 1 + std::size (names))
+        << "no temporary file is left behind";
+}
+
+TEST_F (ProcessorPresetManagerTest, SavingOverALinkedPresetWritesWhereTheLinkPointsAndKeepsTheLink)
+{
+    const auto shared = home.documents().getChildFile ("Shared/Snare.rcp");
+    ASSERT_TRUE (shared.getParentDirectory().createDirectory());
+    ASSERT_TRUE (shared.replaceWithText ("the shared preset's old bytes"));
+    const auto link = presetFolder().getChildFile ("Snare.rcp");
+    ASSERT_TRUE (shared.createSymbolicLink (link, false));
+    const auto linkToLink = presetFolder().getChildFile ("Snare again.rcp");
+    ASSERT_TRUE (link.createSymbolicLink (linkToLink, false));
+
+    for (const auto& [savedAs, drive] : { std::pair { link, 0.6f }, std::pair { linkToLink, 0.7f } })
+    {
+        SCOPED_TRACE (savedAs.getFileName());
+        setParameter (ParameterIds::driveKnob, drive);
+        parameters().copyState();
+
+        EXPECT_TRUE (manager().savePreset (nullptr, savedAs));
+
+        EXPECT_TRUE (link.isSymbolicLink());
+        EXPECT_TRUE (linkToLink.isSymbolicLink());
+        EXPECT_EQ (contentOf (shared), currentState());
+        EXPECT_EQ (shared.getParentDirectory().findChildFiles (juce::File::findFiles, false).size(), 1);
+        EXPECT_EQ (presetFolder().findChildFiles (juce::File::findFiles, false).size(), 3);
+    }
+}
+
+// A host scanning or loading the plug-in must see no dialog, and the
+// plug-in plays without its Default preset.
+TEST_F (ProcessorPresetManagerTest, ADefaultPresetThatCannotBeWrittenIsQuietAndThePluginStillPlays)
+{
+    ASSERT_TRUE (presetFolder().deleteRecursively());
+    ASSERT_TRUE (presetFolder().replaceWithText ("a file where the preset folder should be"));
+    const auto windowsBefore = juce::TopLevelWindow::getNumTopLevelWindows();
+
+    auto second = std::make_unique<GuipluginAudioProcessor>();
+    pumpMessages (100);
+
+    EXPECT_EQ (juce::TopLevelWindow::getNumTopLevelWindows(), windowsBefore);
+    const auto& secondState = second->getValueTreeState()->state;
+    EXPECT_EQ (secondState["Current_Selected_Preset"].toString(), "Default");
+    EXPECT_EQ (secondState["Preset_Has_Been_Modified"], juce::var (false));
+
+    second->setRateAndBufferSizeDetails (48000.0, 64);
+    second->prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> block (2, 64);
+    for (int i = 0; i < block.getNumSamples(); ++i)
+        for (int c = 0; c < 2; ++c)
+            block.setSample (c, i, 0.25f * std::sin (0.1f * static_cast<float> (i)));
+    juce::MidiBuffer midi;
+    second->processBlock (block, midi);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < block.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (block.getSample (c, i)));
 }
 #endif
 
@@ -372,7 +497,7 @@ TEST_F (ProcessorPresetManagerTest, StoredValueNoFloatCanHoldGivesThatParameterI
             }
 }
 
-TEST_F (ProcessorPresetManagerTest, LoadsThatAreNoPresetChangeNothing)
+TEST_F (ProcessorPresetManagerTest, LoadsThatAreNoPresetChangeNothingAndTellTheUser)
 {
     const auto valid = contentOf (writePreset ("Valid.rcp", 0.9f));
 
@@ -381,6 +506,10 @@ TEST_F (ProcessorPresetManagerTest, LoadsThatAreNoPresetChangeNothing)
     const auto corrupt = presetFolder().getChildFile ("Corrupt.rcp");
     const char junk[] = "\x7fnot a value tree at all";
     ASSERT_TRUE (corrupt.replaceWithData (junk, sizeof (junk)));
+    const auto broken = presetFolder().getChildFile ("Broken.rcp");
+    juce::MemoryBlock randomBytes (300);
+    juce::Random (20).fillBitsRandomly (randomBytes.getData(), randomBytes.getSize());
+    ASSERT_TRUE (broken.replaceWithData (randomBytes.getData(), randomBytes.getSize()));
     const auto truncated = presetFolder().getChildFile ("Truncated.rcp");
     ASSERT_TRUE (truncated.replaceWithData (valid.getData(), valid.getSize() / 2));
     const auto folder = presetFolder().getChildFile ("Folder.rcp");
@@ -389,10 +518,14 @@ TEST_F (ProcessorPresetManagerTest, LoadsThatAreNoPresetChangeNothing)
     setPresetProperties ("Mine", true);
     const auto stateBefore = currentState();
 
-    for (const auto& file : { empty, corrupt, truncated, folder })
+    for (const auto& file : { empty, corrupt, broken, truncated, folder })
     {
-        manager().loadPreset (file, nullptr);
-        EXPECT_EQ (currentState(), stateBefore) << file.getFileName();
+        SCOPED_TRACE (file.getFileName());
+        const auto failuresBefore = dialogs.failures.size();
+        EXPECT_FALSE (manager().loadPreset (file, nullptr));
+        EXPECT_EQ (currentState(), stateBefore);
+        ASSERT_EQ (dialogs.failures.size(), failuresBefore + 1);
+        EXPECT_TRUE (dialogs.failures[failuresBefore].contains (file.getFullPathName()));
     }
     EXPECT_EQ (loads.count, 0);
     EXPECT_EQ (dialogs.openQuestions, 0);
@@ -408,6 +541,7 @@ TEST_F (ProcessorPresetManagerTest, MissingFileAsksWhichPresetToOpen)
     EXPECT_EQ (dialogs.startFolder, presetFolder());
     EXPECT_EQ (dialogs.openPattern, "*.rcp");
     EXPECT_EQ (loads.count, 0) << "a cancelled open dialog loads nothing";
+    EXPECT_TRUE (dialogs.failures.isEmpty()) << "and is no failure";
 
     dialogs.openAnswer = chosen;
     manager().loadPreset (missing, nullptr);
