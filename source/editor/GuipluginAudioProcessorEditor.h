@@ -110,8 +110,8 @@ private:
     juce::ApplicationProperties appProperties;
 
     // The size the user chose, as a ratio of the design's width. A small
-    // display may hold the window below it; it is then not stored, so a
-    // larger display opens the window at the user's size again.
+    // display may hold the window below it; that smaller size is not
+    // stored, so a larger display opens the window at the user's size again.
     double chosenSizeRatio = defaultSizeRatio;
     bool heldByDisplay = false;
 
