@@ -2,6 +2,8 @@
 
 #include "EmbeddedArtwork.h"
 
+#include <cmath>
+
 namespace vellumor
 {
 
@@ -59,16 +61,10 @@ GuipluginAudioProcessorEditor::GuipluginAudioProcessorEditor (GuipluginAudioProc
     appProperties.setStorageParameters (settingsOptions);
 
     getConstrainer()->setFixedAspectRatio (static_cast<double> (designWidth) / designHeight);
-    getConstrainer()->setSizeLimits (minimumWidth, minimumHeight, designWidth, designHeight);
 
-    auto ratio = defaultSizeRatio;
-    if (auto* file = settings())
-        ratio = file->getDoubleValue (sizeRatioKey, defaultSizeRatio);
-    // An edited settings file must not open a window beyond the size limits.
-    ratio = juce::jlimit (static_cast<double> (minimumWidth) / designWidth, 1.0, ratio);
-
+    chosenSizeRatio = storedSizeRatio();
     setResizable (true, true);
-    setSize (juce::roundToInt (ratio * designWidth), juce::roundToInt (ratio * designHeight));
+    fitToDisplay();
 }
 
 GuipluginAudioProcessorEditor::~GuipluginAudioProcessorEditor()
@@ -169,6 +165,52 @@ void GuipluginAudioProcessorEditor::attachControls()
 
 juce::PropertiesFile* GuipluginAudioProcessorEditor::settings() { return appProperties.getCommonSettings (true); }
 
+double GuipluginAudioProcessorEditor::storedSizeRatio()
+{
+    auto ratio = defaultSizeRatio;
+    if (auto* file = settings())
+        ratio = file->getDoubleValue (sizeRatioKey, defaultSizeRatio);
+    // An edited settings file must not open a window beyond the size limits,
+    // nor one of no size at all.
+    if (! std::isfinite (ratio))
+        return defaultSizeRatio;
+    return juce::jlimit (static_cast<double> (minimumWidth) / designWidth, 1.0, ratio);
+}
+
+// The widest window that fits on the display the editor is on, or on the
+// main display until the editor is on screen; no limit without a display.
+int GuipluginAudioProcessorEditor::maximumWidthOnDisplay() const
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display = getPeer() != nullptr ? displays.getDisplayForRect (getScreenBounds())
+                                               : displays.getPrimaryDisplay();
+    if (display == nullptr)
+        return designWidth;
+
+    const auto room = display->userArea;
+    return juce::jmax (minimumWidth, juce::jmin (designWidth,
+                                                 room.getWidth() - frameAllowanceWidth,
+                                                 (room.getHeight() - frameAllowanceHeight) * designWidth / designHeight));
+}
+
+// Limits resizing to the display and opens at the user's size where it fits.
+void GuipluginAudioProcessorEditor::fitToDisplay()
+{
+    const auto heightFor = [] (double ratio) { return juce::roundToInt (ratio * designHeight); };
+    const auto maximumWidth = maximumWidthOnDisplay();
+    const auto maximumRatio = static_cast<double> (maximumWidth) / designWidth;
+    getConstrainer()->setSizeLimits (minimumWidth, minimumHeight, maximumWidth, juce::jmax (minimumHeight, heightFor (maximumRatio)));
+
+    const juce::ScopedValueSetter<bool> held (heldByDisplay, juce::roundToInt (chosenSizeRatio * designWidth) > maximumWidth);
+    const auto ratio = heldByDisplay ? maximumRatio : chosenSizeRatio;
+    setSize (juce::roundToInt (ratio * designWidth), heightFor (ratio));
+}
+
+void GuipluginAudioProcessorEditor::parentHierarchyChanged()
+{
+    fitToDisplay();
+}
+
 std::vector<GuipluginAudioProcessorEditor::Placement> GuipluginAudioProcessorEditor::getLayout()
 {
     return {
@@ -198,8 +240,12 @@ std::vector<GuipluginAudioProcessorEditor::Placement> GuipluginAudioProcessorEdi
 void GuipluginAudioProcessorEditor::resized()
 {
     const float ratio = static_cast<float> (getWidth()) / static_cast<float> (designWidth);
-    if (auto* file = settings())
-        file->setValue (sizeRatioKey, static_cast<double> (ratio));
+    if (! heldByDisplay)
+    {
+        chosenSizeRatio = static_cast<double> (ratio);
+        if (auto* file = settings())
+            file->setValue (sizeRatioKey, chosenSizeRatio);
+    }
 
     for (const auto& [component, bounds] : getLayout())
     {

@@ -17,6 +17,8 @@ namespace vellumor
 
 // The plug-in's window: one fixed 2646 x 850 design, scaled as a whole by a
 // factor that follows the window's width and is remembered in a settings file.
+// The window never grows beyond the display it is shown on, less room for a
+// window's frame and title bar.
 class GuipluginAudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
@@ -25,6 +27,11 @@ public:
     static constexpr int minimumWidth = 441;
     static constexpr int minimumHeight = 141;
     static constexpr double defaultSizeRatio = 0.4;
+    // Room left on the display around the editor for the window that holds
+    // it: the Standalone's frame, title bar and muted-input notice need
+    // 8 x 64 pixels, a host's window its own frame and title bar.
+    static constexpr int frameAllowanceWidth = 16;
+    static constexpr int frameAllowanceHeight = 96;
 
     // Where the window's size is remembered: a file common to all users.
     static juce::PropertiesFile::Options defaultSettingsOptions();
@@ -35,6 +42,7 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void parentHierarchyChanged() override;
 
     // Each child with its place in the design, bottom of the z-order first.
     struct Placement
@@ -52,6 +60,9 @@ private:
     void setUpToggle (Retrotogglebutton& toggle, const pictures::PictureSpec& picture, bool restartsModelSwitch);
     void attachControls();
     juce::PropertiesFile* settings();
+    double storedSizeRatio();
+    int maximumWidthOnDisplay() const;
+    void fitToDisplay();
 
     juce::Image backgroundImage;
     GuipluginAudioProcessor& audioProcessor;
@@ -97,6 +108,12 @@ private:
     MeterComponent outputMeterRight;
 
     juce::ApplicationProperties appProperties;
+
+    // The size the user chose, as a ratio of the design's width. A small
+    // display may hold the window below it; that smaller size is not
+    // stored, so a larger display opens the window at the user's size again.
+    double chosenSizeRatio = defaultSizeRatio;
+    bool heldByDisplay = false;
 
     // While the attachments first bring the toggles to their parameters, a
     // toggle that changes is not a user's action: opening the window must

@@ -25,8 +25,10 @@ private:
 
 // A push button: the top (dim) frame while up, the bottom (bright) frame
 // while held down, drawn into the top half of the button's bounds only. Only
-// that half takes clicks: the empty half below lies over the blank panel,
-// where a stray click must not delete or change a preset.
+// the drawn icon takes clicks, within the bounds of the shown frame's opaque
+// pixels: the empty half below and the transparent margins beside it lie
+// over the blank panel, where a stray click must not delete or change a
+// preset. Without a picture the whole top half takes clicks.
 class RetroCircuitSimpleButton : public juce::Button
 {
 public:
@@ -39,6 +41,12 @@ public:
 
 private:
     int drawnHeight() const noexcept { return getHeight() / 2; }
+    juce::Rectangle<float> clickableArea();
+
+    // The opaque bounds of the up and the down frame, in picture pixels
+    // from the frame's top left, measured once per picture.
+    juce::Image measuredPicture;
+    juce::Rectangle<int> opaqueFrameBounds[2];
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RetroCircuitSimpleButton)
 };

@@ -10,6 +10,41 @@ using namespace vellumor::testing;
 namespace
 {
 
+// Stands in for the displays the desktop found (none without an X server)
+// with one main display, for as long as it lives.
+class ScopedMainDisplay
+{
+public:
+    static constexpr int panelHeight = 40;
+
+    ScopedMainDisplay (int width, int height)
+        : displays (const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays())),
+          found (displays.displays)
+    {
+        show (width, height);
+    }
+
+    ~ScopedMainDisplay() { displays.displays = found; }
+
+    // A screen of that size with a panel along its bottom.
+    void show (int width, int height)
+    {
+        juce::Displays::Display display {};
+        display.isMain = true;
+        display.totalArea = { width, height };
+        display.userArea = display.totalArea.withTrimmedBottom (panelHeight);
+        display.scale = 1.0;
+        display.dpi = 96.0;
+        displays.displays = { display };
+    }
+
+    juce::Rectangle<int> userArea() const { return displays.displays.getReference (0).userArea; }
+
+private:
+    juce::Displays& displays;
+    const juce::Array<juce::Displays::Display> found;
+};
+
 // An editor over a fresh processor, with HOME and the settings file in a
 // temporary folder of the test's own.
 class EditorWindow : public ::testing::Test
@@ -29,7 +64,7 @@ protected:
 
     juce::File settingsFile() const { return settingsOptions().getDefaultFile(); }
 
-    void storeSizeRatio (double ratio)
+    void storeSizeRatio (const juce::var& ratio)
     {
         juce::PropertiesFile file (settingsOptions());
         file.setValue ("sizeRatio", ratio);
@@ -44,6 +79,17 @@ protected:
 
     float parameterValue (const char* id) { return processor->getValueTreeState()->getRawParameterValue (id)->load(); }
 
+    double storedSizeRatio() const { return juce::PropertiesFile (settingsOptions()).getDoubleValue ("sizeRatio"); }
+
+    // Whether the editor, with room for its window's frame, fits in the room.
+    static bool fitsIn (const juce::Component& editor, juce::Rectangle<int> room)
+    {
+        return editor.getWidth() + GuipluginAudioProcessorEditor::frameAllowanceWidth <= room.getWidth()
+               && editor.getHeight() + GuipluginAudioProcessorEditor::frameAllowanceHeight <= room.getHeight();
+    }
+
+    // A display on which the full design size fits, whatever the test machine's.
+    ScopedMainDisplay display { 3840, 2160 };
     TemporaryHome home;
     const juce::File settingsFolder = home.documents().getParentDirectory().getChildFile ("settings");
     std::unique_ptr<GuipluginAudioProcessor> processor = std::make_unique<GuipluginAudioProcessor>();
@@ -82,6 +128,80 @@ TEST_F (EditorWindow, AStoredSizeBeyondTheLimitsIsClampedToThem)
         auto editor = openEditor();
         EXPECT_EQ (editor->getWidth(), width) << ratio;
     }
+}
+
+TEST_F (EditorWindow, AStoredSizeThatIsNoNumberOpensAtTheDefaultSize)
+{
+    for (const char* stored : { "nan", "inf", "-inf" })
+    {
+        storeSizeRatio (stored);
+        auto editor = openEditor();
+        EXPECT_EQ (editor->getWidth(), 1058) << stored;
+        EXPECT_EQ (editor->getHeight(), 340) << stored;
+    }
+}
+
+TEST_F (EditorWindow, ARememberedFullSizeOpensWithinASmallerDisplayAndStaysRemembered)
+{
+    // Width-bound screens, a height-bound one, and one narrower than the
+    // default size.
+    for (const auto& [width, height] : { std::pair { 1280, 720 }, { 1920, 1080 }, { 3840, 720 }, { 640, 480 } })
+    {
+        SCOPED_TRACE (juce::String (width) + " x " + juce::String (height));
+        display.show (width, height);
+        storeSizeRatio (1.0);
+        {
+            auto editor = openEditor();
+            const auto room = display.userArea();
+            EXPECT_TRUE (fitsIn (*editor, room)) << editor->getWidth() << " x " << editor->getHeight();
+            // As large as fits: it fills the room across or down.
+            EXPECT_TRUE (! fitsIn (*editor, room.withTrimmedRight (2)) || ! fitsIn (*editor, room.withTrimmedBottom (2)))
+                << editor->getWidth() << " x " << editor->getHeight();
+            EXPECT_NEAR (static_cast<double> (editor->getWidth()) / editor->getHeight(), 2646.0 / 850.0, 0.01);
+        }
+        // Held by the display, not by the user: the user's size stays.
+        EXPECT_EQ (storedSizeRatio(), 1.0);
+    }
+
+    display.show (3840, 2160);
+    auto editor = openEditor();
+    EXPECT_EQ (editor->getWidth(), 2646);
+    EXPECT_EQ (editor->getHeight(), 850);
+}
+
+TEST_F (EditorWindow, OnASmallDisplayResizingStopsThereAndTheUsersSizeIsStored)
+{
+    display.show (1280, 720);
+    storeSizeRatio (1.0);
+    int widest = 0;
+    {
+        auto editor = openEditor();
+        widest = editor->getWidth();
+        editor->setBoundsConstrained ({ 0, 0, 800, 257 });
+        EXPECT_EQ (editor->getWidth(), 800);
+    }
+    EXPECT_EQ (storedSizeRatio(), static_cast<double> (800.0f / 2646.0f));
+
+    auto editor = openEditor();
+    EXPECT_EQ (editor->getWidth(), 800);
+    editor->setBoundsConstrained ({ 0, 0, 5000, 1600 });
+    EXPECT_EQ (editor->getWidth(), widest);
+    EXPECT_TRUE (fitsIn (*editor, display.userArea()));
+}
+
+// The editor learns its display once it is placed in a window.
+TEST_F (EditorWindow, FitsItsDisplayAgainWhenPlacedInAWindow)
+{
+    storeSizeRatio (1.0);
+    auto editor = openEditor();
+    ASSERT_EQ (editor->getWidth(), 2646);
+
+    display.show (1280, 720);
+    juce::Component window;
+    window.addChildComponent (*editor);
+    EXPECT_TRUE (fitsIn (*editor, display.userArea()));
+    window.removeChildComponent (editor.get());
+    EXPECT_EQ (storedSizeRatio(), 1.0);
 }
 
 TEST_F (EditorWindow, EveryChildSitsAtItsDesignPlaceScaledByTheWidth)
@@ -133,35 +253,51 @@ TEST_F (EditorWindow, ResizingKeepsTheAspectAndTheLimits)
     }
 }
 
-// The lower halves of the preset buttons lie over the blank panel: a stray
-// click there must neither delete nor change the preset.
-TEST_F (EditorWindow, PresetButtonsTakeClicksOnlyInTheirDrawnTopHalf)
+// The preset icons are drawn in the middle of their buttons' rectangles,
+// which overlap; around the icons lies blank panel, where a stray click must
+// neither delete nor change the preset.
+TEST_F (EditorWindow, PresetButtonsTakeClicksOnlyOnTheirDrawnIcons)
 {
+    struct Case
+    {
+        int x, y; // in the design
+        const char* button; // nullptr: the panel
+    };
+    const Case cases[] = {
+        { 1648, 90, "Save Button" }, { 1674, 90, "Save Button" }, { 1700, 90, "Save Button" },
+        { 1674, 62, "Save Button" }, { 1674, 119, "Save Button" },
+        { 1742, 90, "Delete Button" }, { 1766, 90, "Delete Button" }, { 1790, 90, "Delete Button" },
+        { 1766, 59, "Delete Button" }, { 1766, 123, "Delete Button" },
+        { 1463, 90, "Previous Preset Button" }, { 1477, 90, "Previous Preset Button" }, { 1491, 90, "Previous Preset Button" },
+        { 1534, 90, "Next Preset Button" }, { 1547, 90, "Next Preset Button" }, { 1562, 90, "Next Preset Button" },
+        // between save and delete, where their rectangles overlap
+        { 1708, 90, nullptr }, { 1720, 90, nullptr }, { 1735, 90, nullptr },
+        // beside delete
+        { 1797, 90, nullptr }, { 1812, 90, nullptr },
+        // beside save, beside next, and between previous and next
+        { 1630, 90, nullptr }, { 1580, 90, nullptr }, { 1498, 90, nullptr }, { 1512, 90, nullptr }, { 1526, 90, nullptr },
+        // above the icons
+        { 1674, 50, nullptr }, { 1766, 48, nullptr }, { 1477, 50, nullptr },
+        // the undrawn lower halves
+        { 1674, 180, nullptr }, { 1766, 160, nullptr }, { 1477, 160, nullptr }, { 1547, 200, nullptr },
+    };
+
     auto editor = openEditor();
     editor->setVisible (true); // as in the host's window; hidden components take no clicks
-    const float scale = static_cast<float> (editor->getWidth()) / 2646.0f;
-    const juce::StringArray presetButtons { "Save Button", "Delete Button", "Previous Preset Button", "Next Preset Button" };
-
-    int checked = 0;
-    for (const auto& [component, design] : editor->getLayout())
+    for (const int width : { 1058, 1764 })
     {
-        if (! presetButtons.contains (component->getName()))
-            continue;
-        ++checked;
-        SCOPED_TRACE (component->getName().toStdString());
-
-        const auto at = [&] (int designX, int designY)
+        editor->setSize (width, juce::roundToInt (width * 850.0 / 2646.0));
+        const float scale = static_cast<float> (width) / 2646.0f;
+        for (const auto& c : cases)
         {
-            return editor->getComponentAt (juce::Point<float> (static_cast<float> (designX), static_cast<float> (designY)) * scale);
-        };
-        const int x = design.getCentreX();
-        const int drawnBottom = design.getY() + design.getHeight() / 2;
-        for (const int y : { design.getY() + 2, design.getY() + design.getHeight() / 4, drawnBottom - 3 })
-            EXPECT_EQ (at (x, y), component) << "drawn, y " << y;
-        for (const int y : { drawnBottom + 3, design.getY() + design.getHeight() * 3 / 4, design.getBottom() - 2 })
-            EXPECT_EQ (at (x, y), editor.get()) << "undrawn, y " << y;
+            const auto* hit = editor->getComponentAt (juce::Point<int> (c.x, c.y).toFloat() * scale);
+            ASSERT_NE (hit, nullptr);
+            if (c.button == nullptr)
+                EXPECT_EQ (hit, editor.get()) << "width " << width << " at " << c.x << ", " << c.y << ": " << hit->getName();
+            else
+                EXPECT_EQ (hit->getName(), c.button) << "width " << width << " at " << c.x << ", " << c.y;
+        }
     }
-    EXPECT_EQ (checked, 4);
 }
 
 TEST_F (EditorWindow, ControlsFollowTheirParametersBothWays)

@@ -77,6 +77,53 @@ TEST (RetroCircuitSimpleButton, DrawsIntoTheTopHalfAndShowsTheDownFrameWhileHeld
     EXPECT_FALSE (save.hitTest (50, 150));
 }
 
+// Like the preset icons: each 60 x 60 frame drawn in its middle only, the
+// held (bright) frame a little larger than the dim one.
+TEST (RetroCircuitSimpleButton, TakesClicksOnlyWithinTheShownFramesOpaqueBounds)
+{
+    juce::Image picture (juce::Image::ARGB, 60, 120, true);
+    {
+        juce::Graphics g (picture);
+        g.setColour (juce::Colours::white);
+        g.fillRect (12, 12, 36, 38);
+        g.fillRect (10, 60 + 10, 40, 40);
+    }
+    RetroCircuitSimpleButton button ("Delete Button");
+    button.buttonImage = picture;
+    button.setBounds (0, 0, 100, 200); // frames drawn at 5/3 scale into the top half
+
+    struct Case
+    {
+        int x, y;
+        bool up, held;
+    };
+    const Case cases[] = {
+        { 50, 50, true, true },   // the middle
+        { 20, 20, true, true },   // the dim frame's top left corner
+        { 79, 83, true, true },   // and its bottom right
+        { 19, 50, false, true },  // left of the dim frame, on the bright one
+        { 80, 50, false, true },  // right of the dim frame, on the bright one
+        { 50, 18, false, true },  // above the dim frame, on the bright one
+        { 50, 84, false, false }, // below both
+        { 16, 50, false, false }, // left of both
+        { 84, 50, false, false }, // right of both
+        { 50, 5, false, false },  // above both
+        { 50, 150, false, false } // the undrawn lower half
+    };
+    for (const auto& c : cases)
+    {
+        button.setState (juce::Button::buttonNormal);
+        EXPECT_EQ (button.hitTest (c.x, c.y), c.up) << c.x << ", " << c.y << " up";
+        button.setState (juce::Button::buttonDown);
+        EXPECT_EQ (button.hitTest (c.x, c.y), c.held) << c.x << ", " << c.y << " held";
+    }
+
+    // A new picture is measured anew.
+    button.setState (juce::Button::buttonNormal);
+    button.buttonImage = testing::makeNumberedStrip (60, 60, 2);
+    EXPECT_TRUE (button.hitTest (2, 2));
+}
+
 TEST (ImageButtons, WithoutPictureDrawNothing)
 {
     Retrotogglebutton toggle ("t");
@@ -87,6 +134,9 @@ TEST (ImageButtons, WithoutPictureDrawNothing)
     RetroCircuitSimpleButton push ("p");
     push.setBounds (0, 0, 20, 20);
     EXPECT_TRUE (testing::isBlank (paint (push, true, true)));
+    // It still works as a button in its top half.
+    EXPECT_TRUE (push.hitTest (10, 9));
+    EXPECT_FALSE (push.hitTest (10, 10));
 }
 
 } // namespace
