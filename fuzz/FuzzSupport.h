@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace vellumor::fuzzing
 {
@@ -68,10 +69,14 @@ private:
         plugin->getStateInformation (defaultState);
     }
 
+    // Under the system's temporary folder (TMPDIR when set), as the tests' homes.
     static juce::File makePrivateHome()
     {
-        char path[] = "/tmp/vellumor-fuzz-XXXXXX";
-        if (mkdtemp (path) == nullptr || setenv ("HOME", path, 1) != 0)
+        auto path = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                        .getChildFile ("vellumor-fuzz-XXXXXX")
+                        .getFullPathName()
+                        .toStdString();
+        if (mkdtemp (path.data()) == nullptr || setenv ("HOME", path.c_str(), 1) != 0)
         {
             std::perror ("private home folder");
             std::abort();

@@ -21,6 +21,7 @@ LatencyReport::~LatencyReport() { stopTimer(); }
 
 void LatencyReport::reportNow (int samples)
 {
+    const juce::ScopedLock lock (reportLock);
     published.store (samples, std::memory_order_relaxed);
     processor.setLatencySamples (samples);
 }
@@ -35,6 +36,9 @@ void LatencyReport::publish (int samples)
 
 void LatencyReport::timerCallback()
 {
+    // Read under the lock too: a number read before prepareToPlay reported
+    // would otherwise overwrite the fresh one until the next tick.
+    const juce::ScopedLock lock (reportLock);
     processor.setLatencySamples (published.load (std::memory_order_relaxed));
 }
 

@@ -7,12 +7,20 @@
 namespace vellumor
 {
 
-// Hands the running path's latency to the framework on the thread where the
-// plug-in's format reads it back, since the framework keeps it in a plain
-// int. The VST3 and AAX wrappers read it on the message thread: there the
-// audio thread only publishes the number, and a timer on the message thread
-// sets it, which announces the change to the host. The LV2 wrapper reads it
-// on the audio thread after every block, so there the audio thread sets it.
+// Hands the running path's latency to the framework, which keeps it in a
+// plain int that the format's wrapper reads on a thread of its choosing. The
+// audio thread only publishes the number, and a timer on the framework's
+// message thread sets it, which announces the change to the host. Under LV2
+// the wrapper reads it with the audio after every block, so there the audio
+// thread sets it itself, without a lock, and no timer runs.
+//
+// prepareToPlay and the timer, both off the audio thread, take one lock, so
+// the plug-in's own accesses never meet on that int. The host's reads
+// cannot take it: on Linux the framework's VST3 wrapper runs its message
+// loop, and so this timer, on a thread of its own until an editor opens,
+// while the host reads the latency on its own thread. That read against the
+// timer's write is the framework's limit while the latency follows Ultra at
+// run time.
 class LatencyReport : private juce::Timer
 {
 public:
@@ -32,6 +40,9 @@ private:
     juce::AudioProcessor& processor;
     const bool readOnAudioThread;
     std::atomic<int> published { 0 };
+    // Re-entrant: the host may answer the announcement by preparing again on
+    // the same thread.
+    juce::CriticalSection reportLock;
 };
 
 } // namespace vellumor

@@ -258,3 +258,42 @@ TEST (Threads, HostReadsLatencyParametersAndStateWhileUltraToggles)
     EXPECT_EQ (latenciesSeen, (std::set<int> { latencyOff, latencyOn })) << "the host saw each path's latency";
     EXPECT_TRUE (std::isfinite (parameterSum));
 }
+
+// A host that prepares on a thread of its own while the latency timer runs on
+// the message thread, the two rates giving two latencies so that each prepare
+// writes a new one. Whatever the timer did meanwhile, the last prepare's
+// latency stands, at once and after the timer's next ticks.
+TEST (Threads, PrepareOnHostThreadWhileLatencyTimerRuns)
+{
+    TemporaryHome home;
+    constexpr double otherRate = 96000.0;
+    auto processor = std::make_unique<GuipluginAudioProcessor>();
+    processor->setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
+    processor->prepareToPlay (sampleRate, maximumBlockSize);
+    const int latencyAtRate = processor->getLatencySamples();
+    processor->prepareToPlay (otherRate, maximumBlockSize);
+    const int latencyAtOtherRate = processor->getLatencySamples();
+    ASSERT_NE (latencyAtRate, latencyAtOtherRate);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> prepares { 0 };
+    std::thread hostThread ([&]
+    {
+        while (! stop.load())
+        {
+            const double rate = prepares.load() % 2 == 0 ? sampleRate : otherRate;
+            processor->prepareToPlay (rate, maximumBlockSize);
+            prepares.fetch_add (1);
+        }
+    });
+    pumpMessages (1000);
+    stop = true;
+    hostThread.join();
+
+    const int lastLatency = prepares.load() % 2 == 0 ? latencyAtOtherRate : latencyAtRate;
+    EXPECT_EQ (processor->getLatencySamples(), lastLatency);
+    pumpMessages (200);
+    EXPECT_EQ (processor->getLatencySamples(), lastLatency);
+    std::cout << "[ threads  ] " << prepares.load() << " prepares beside the latency timer\n";
+    EXPECT_GE (prepares.load(), 2);
+}
