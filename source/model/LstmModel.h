@@ -16,7 +16,7 @@ public:
 
     // Parses a model text and fills the network that fits its input size.
     // Throws the JSON library's exceptions, or std::invalid_argument for
-    // lists shorter than their shapes.
+    // lists shorter than their shapes or numbers beyond the float range.
     void loadJson (const juce::MemoryBlock& text);
 
     void resetState() noexcept;

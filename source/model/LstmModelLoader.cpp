@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,7 +19,7 @@ using Matrix = std::vector<std::vector<float>>;
 
 constexpr std::size_t gateRows = gateCount * hiddenSize;
 
-[[noreturn]] void throwShapeError (const std::string& key, const std::string& expected)
+[[noreturn]] void throwFormatError (const std::string& key, const std::string& expected)
 {
     throw std::invalid_argument ("model text: \"" + key + "\" must be " + expected);
 }
@@ -29,16 +31,16 @@ void requireMatrix (const Matrix& m, std::size_t rows, std::size_t columns, cons
     const auto expected = "a list of at least " + std::to_string (rows) + " rows of " + std::to_string (columns)
                           + " or more numbers, all rows of one length";
     if (m.size() < rows || m.front().size() < columns)
-        throwShapeError (key, expected);
+        throwFormatError (key, expected);
     for (const auto& row : m)
         if (row.size() != m.front().size())
-            throwShapeError (key, expected);
+            throwFormatError (key, expected);
 }
 
 void requireList (const std::vector<float>& list, std::size_t length, const std::string& key)
 {
     if (list.size() < length)
-        throwShapeError (key, "a list of at least " + std::to_string (length) + " numbers");
+        throwFormatError (key, "a list of at least " + std::to_string (length) + " numbers");
 }
 
 // Expects a rectangular matrix.
@@ -59,9 +61,32 @@ std::vector<const float*> rowPointers (const Matrix& m)
     return rows;
 }
 
+// A number beyond the float range has no float to become (the conversion is
+// undefined), so it is outside the format too.
+std::vector<float> toWeights (const std::vector<double>& numbers, const std::string& key)
+{
+    constexpr auto largestWeight = static_cast<double> (std::numeric_limits<float>::max());
+    std::vector<float> weights;
+    weights.reserve (numbers.size());
+    for (const auto number : numbers)
+    {
+        if (! (std::abs (number) <= largestWeight))
+            throwFormatError (key, "numbers within the float range");
+        weights.push_back (static_cast<float> (number));
+    }
+    return weights;
+}
+
+std::vector<float> readList (const json& stateDict, const std::string& key)
+{
+    return toWeights (stateDict.at (key).get<std::vector<double>>(), key);
+}
+
 Matrix readMatrix (const json& stateDict, const std::string& key, std::size_t rows, std::size_t columns)
 {
-    auto m = stateDict.at (key).get<Matrix>();
+    Matrix m;
+    for (const auto& row : stateDict.at (key).get<std::vector<std::vector<double>>>())
+        m.push_back (toWeights (row, key));
     requireMatrix (m, rows, columns, key);
     return m;
 }
@@ -74,11 +99,11 @@ void loadLstmLayer (const json& stateDict, const std::string& prefix, LstmLayer<
         rowPointers (transpose (readMatrix (stateDict, prefix + "weight_hh_l0", gateRows, hiddenSize))).data());
 
     const auto inputBiasKey = prefix + "bias_ih_l0";
-    const auto inputBias = stateDict.at (inputBiasKey).get<std::vector<float>>();
+    const auto inputBias = readList (stateDict, inputBiasKey);
     requireList (inputBias, gateRows, inputBiasKey);
 
     const auto hiddenBiasKey = prefix + "bias_hh_l0";
-    auto bias = stateDict.at (hiddenBiasKey).get<std::vector<float>>();
+    auto bias = readList (stateDict, hiddenBiasKey);
     requireList (bias, inputBias.size(), hiddenBiasKey);
 
     for (std::size_t k = 0; k < inputBias.size(); ++k)
@@ -93,7 +118,7 @@ void loadDenseLayer (const json& stateDict, const std::string& prefix, DenseLaye
         dense.weights[j] = weights[0][static_cast<std::size_t> (j)];
 
     const auto biasKey = prefix + "bias";
-    const auto bias = stateDict.at (biasKey).get<std::vector<float>>();
+    const auto bias = readList (stateDict, biasKey);
     requireList (bias, 1, biasKey);
     dense.bias = bias[0];
 }
@@ -106,6 +131,21 @@ void loadNetwork (const json& document, LstmNetwork<N>& network)
     loadDenseLayer (stateDict, "lin.", network.dense);
 }
 
+// A size outside the int range, or not whole, would be undefined to convert:
+// it reads as a size without a network. Other types keep the library's
+// conversion and its type error.
+int readInputSize (const json& size)
+{
+    constexpr int sizeWithoutNetwork = 0;
+    if (! size.is_number())
+        return size.get<int>();
+
+    const auto number = size.get<double>();
+    const bool fitsInt = number >= static_cast<double> (std::numeric_limits<int>::min())
+                         && number <= static_cast<double> (std::numeric_limits<int>::max());
+    return fitsInt && std::trunc (number) == number ? static_cast<int> (number) : sizeWithoutNetwork;
+}
+
 } // namespace
 
 void LstmModel::loadJson (const juce::MemoryBlock& text)
@@ -114,7 +154,7 @@ void LstmModel::loadJson (const juce::MemoryBlock& text)
     const json document = json::parse (source);
 
     // Resolved with at(), so a text without the key throws instead of reading nothing.
-    inputSize = document.at ("/model_data/input_size"_json_pointer).get<int>();
+    inputSize = readInputSize (document.at ("/model_data/input_size"_json_pointer));
 
     switch (inputSize)
     {

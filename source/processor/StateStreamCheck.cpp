@@ -1,8 +1,10 @@
 #include "StateStreamCheck.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace vellumor
 {
@@ -14,17 +16,23 @@ namespace
 // can make it reserve gigabytes for children, loop billions of times over
 // properties or array entries, or recurse until the stack runs out. Data pass
 // only when every count fits in the bytes that remain and the nesting stays
-// shallow; our own state is two levels deep.
+// shallow; our own state is two levels deep. A node must not name a property
+// twice: the reader would set it again and compare the two values, and two
+// empty binary values meet in a memcmp of null pointers.
 class TreeStreamCheck
 {
 public:
-    TreeStreamCheck (const void* data, std::size_t size) noexcept
-        : next (static_cast<const juce::uint8*> (data)), remaining (size) {}
+    TreeStreamCheck (const void* data, std::size_t size)
+        : next (static_cast<const juce::uint8*> (data)), remaining (size)
+    {
+        names.reserve (typicalPropertiesPerNode);
+    }
 
-    bool isWellFormed() noexcept { return tree (0); }
+    bool isWellFormed() { return tree (0); }
 
 private:
     static constexpr int maximumDepth = 64;
+    static constexpr std::size_t typicalPropertiesPerNode = 4;
 
     bool skip (std::size_t count) noexcept
     {
@@ -69,10 +77,35 @@ private:
         return compressedInt (value) && value >= 0 && static_cast<std::size_t> (value) <= remaining / minimumBytes;
     }
 
+    const char* text() const noexcept { return reinterpret_cast<const char*> (next); }
+
+    // The reader decodes names as UTF-8 and skips the value of a name that
+    // decodes to nothing, which would put it out of step with this walk.
     bool nonEmptyString() noexcept
     {
         const auto* end = static_cast<const juce::uint8*> (std::memchr (next, 0, remaining));
-        return end != nullptr && end != next && skip (static_cast<std::size_t> (end - next) + 1);
+        return end != nullptr && *juce::CharPointer_UTF8 (text()) != 0
+               && skip (static_cast<std::size_t> (end - next) + 1);
+    }
+
+    // Compared as the reader's identifiers are: by the decoded characters up
+    // to the first that decodes to zero, so different bytes can name the same
+    // property.
+    static bool isBefore (const char* a, const char* b) noexcept
+    {
+        return juce::CharPointer_UTF8 (a).compare (juce::CharPointer_UTF8 (b)) < 0;
+    }
+
+    static bool isSame (const char* a, const char* b) noexcept
+    {
+        return juce::CharPointer_UTF8 (a).compare (juce::CharPointer_UTF8 (b)) == 0;
+    }
+
+    // Sorted, so that a hostile node of many properties costs n log n.
+    bool namesRepeat()
+    {
+        std::sort (names.begin(), names.end(), isBefore);
+        return std::adjacent_find (names.begin(), names.end(), isSame) != names.end();
     }
 
     bool value (int depth) noexcept
@@ -106,14 +139,21 @@ private:
         }
     }
 
-    bool tree (int depth) noexcept
+    bool tree (int depth)
     {
         int numProperties = 0;
         if (depth > maximumDepth || ! nonEmptyString() || ! count (numProperties, 3))
             return false;
+        // One list for every node: a node's names are checked before its children are walked.
+        names.clear();
         for (int i = 0; i < numProperties; ++i)
+        {
+            names.push_back (text());
             if (! nonEmptyString() || ! value (depth))
                 return false;
+        }
+        if (namesRepeat())
+            return false;
 
         int numChildren = 0;
         if (! count (numChildren, 4))
@@ -126,6 +166,7 @@ private:
 
     const juce::uint8* next;
     std::size_t remaining;
+    std::vector<const char*> names;
 };
 } // namespace
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 using namespace vellumor;
 using namespace vellumor::testing;
@@ -231,4 +233,86 @@ TEST (ModelLoader, InputSizeOutsideOneToThreeReadsNothingFurther)
         EXPECT_EQ (model.getInputSize(), size);
         EXPECT_TRUE (isAllZero (&model.getNetwork1(), sizeof (LstmNetwork<1>)));
     }
+}
+
+// A size that is no int (too large, fractional) has no network either; a
+// plain conversion would be undefined, or wrap 2^32 + 1 round to a size of 1.
+TEST (ModelLoader, InputSizeThatIsNoIntReadsAsASizeWithoutANetwork)
+{
+    const std::string sizes[] = { "999999999999999999999997", "1e24", "-1e24", "1.5", "2147483648",
+                                  "-2147483649", "4294967297", "18446744073709551615" };
+    for (const auto& size : sizes)
+    {
+        auto text = validText();
+        text["model_data"]["input_size"] = json::parse (size);
+        LstmModel model {};
+        model.loadJson (toBlock (text));
+        EXPECT_EQ (model.getInputSize(), 0) << size;
+        EXPECT_TRUE (isAllZero (&model.getNetwork1(), sizeof (LstmNetwork<1>))) << size;
+    }
+
+    LstmModel found {};
+    found.loadJson (toBlock (std::string (R"({"model_data": {"input_size":999999999999999999999997}})")));
+    EXPECT_EQ (found.getInputSize(), 0);
+}
+
+TEST (ModelLoader, WholeNumberSizesWrittenAsFractionsLoadAsTheirInts)
+{
+    for (const int size : { 1, 2 })
+    {
+        const auto weights = TextWeights::random (size, 11);
+        LstmModel plain {};
+        load (plain, weights);
+
+        auto text = weights.toJson();
+        text["model_data"]["input_size"] = static_cast<double> (size);
+        ASSERT_TRUE (text["model_data"]["input_size"].is_number_float());
+        LstmModel fractional {};
+        fractional.loadJson (toBlock (text));
+        EXPECT_EQ (fractional.getInputSize(), size);
+        EXPECT_EQ (0, std::memcmp (&plain.getNetwork1(), &fractional.getNetwork1(), sizeof (LstmNetwork<1>)));
+        EXPECT_EQ (0, std::memcmp (&plain.getNetwork2(), &fractional.getNetwork2(), sizeof (LstmNetwork<2>)));
+    }
+}
+
+// A weight no float holds cannot be converted to one.
+TEST (ModelLoader, NumbersBeyondTheFloatRangeAreRejectedByName)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        { "rec.weight_ih_l0", "1e39" }, { "rec.weight_hh_l0", "-3.5e38" }, { "rec.bias_ih_l0", "1e300" },
+        { "rec.bias_hh_l0", "-1e39" },  { "lin.weight", "1.7e308" },       { "lin.bias", "3.4028236e38" },
+    };
+    for (const auto& [key, number] : cases)
+    {
+        auto text = validText();
+        auto& entry = text["state_dict"][key];
+        auto& first = entry.front().is_array() ? entry.front().front() : entry.front();
+        first = json::parse (number);
+
+        LstmModel model {};
+        try
+        {
+            model.loadJson (toBlock (text));
+            ADD_FAILURE() << "no exception for " << number << " in " << key;
+        }
+        catch (const std::invalid_argument& e)
+        {
+            EXPECT_NE (std::string (e.what()).find ("\"" + key + "\""), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST (ModelLoader, NumbersAtTheEndsOfTheFloatRangeAndIntegersLoad)
+{
+    constexpr float largest = std::numeric_limits<float>::max();
+    auto text = validText();
+    text["state_dict"]["lin.bias"] = { static_cast<double> (largest) };
+    text["state_dict"]["lin.weight"][0][0] = -static_cast<double> (largest);
+    text["state_dict"]["lin.weight"][0][1] = 3; // written as an integer
+
+    LstmModel model {};
+    model.loadJson (toBlock (text));
+    EXPECT_EQ (model.getNetwork1().dense.bias, largest);
+    EXPECT_EQ (model.getNetwork1().dense.weights[0], -largest);
+    EXPECT_EQ (model.getNetwork1().dense.weights[1], 3.0f);
 }

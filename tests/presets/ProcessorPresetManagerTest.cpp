@@ -6,6 +6,8 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace vellumor;
 using namespace vellumor::testing;
@@ -16,6 +18,32 @@ namespace
 juce::ValueTree treeIn (const juce::MemoryBlock& bytes)
 {
     return juce::ValueTree::readFromData (bytes.getData(), bytes.getSize());
+}
+
+// A state whose root holds, after its own properties, the extra ones as given:
+// names as raw bytes, repeats included, which a tree cannot hold, so the root
+// is written by hand.
+juce::MemoryBlock withRootProperties (const juce::ValueTree& state,
+                                      const std::vector<std::pair<std::string, juce::var>>& extra)
+{
+    juce::MemoryOutputStream out;
+    out.writeString (state.getType().toString());
+    out.writeCompressedInt (state.getNumProperties() + static_cast<int> (extra.size()));
+    for (int i = 0; i < state.getNumProperties(); ++i)
+    {
+        const auto name = state.getPropertyName (i);
+        out.writeString (name.toString());
+        state[name].writeToStream (out);
+    }
+    for (const auto& [name, value] : extra)
+    {
+        out.write (name.c_str(), name.size() + 1);
+        value.writeToStream (out);
+    }
+    out.writeCompressedInt (state.getNumChildren());
+    for (const auto& child : state)
+        child.writeToStream (out);
+    return out.getMemoryBlock();
 }
 
 class ProcessorPresetManagerTest : public PresetTest
@@ -495,6 +523,77 @@ TEST_F (ProcessorPresetManagerTest, StoredValueNoFloatCanHoldGivesThatParameterI
                     EXPECT_NEAR (p->getValue(), expected, 1.0e-6f) << id;
                 }
             }
+}
+
+// A node naming a property twice, from a host's session or a preset file: the
+// framework's reader would compare the two values, and two empty binary values
+// meet in a memcmp of null pointers. No state of ours repeats a name, so such
+// data are refused whole; the same property once, or under another name, loads.
+TEST_F (ProcessorPresetManagerTest, StateThatNamesAPropertyTwiceIsRefused)
+{
+    setParameter (ParameterIds::driveKnob, 0.6f);
+    const auto stored = parameters().copyState();
+    const juce::var emptyBinary { juce::MemoryBlock() };
+    ASSERT_EQ (withRootProperties (stored, {}), currentState());
+
+    // As the fuzzer found it: a foreign tree naming "blob" twice, empty each time.
+    const unsigned char found[] = {
+        0x6c, 0x6c, 0x75, 0x6d, 0x00, 0x01, 0x07, 0x69, 0x6e, 0x74, 0x00, 0x01, 0x05, 0x01, 0x07, 0x00, 0x00,
+        0x00, 0x64, 0x6f, 0x75, 0x62, 0x6c, 0x65, 0x00, 0x01, 0x09, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        0x04, 0x40, 0x73, 0x72, 0x68, 0x5f, 0x6c, 0x30, 0x00, 0x01, 0x07, 0x05, 0x77, 0x6f, 0x72, 0x64, 0x73,
+        0x00, 0x62, 0x6c, 0x6f, 0x62, 0x00, 0x01, 0x01, 0x08, 0x03, 0x65, 0x63, 0x2e, 0x62, 0x69, 0x61, 0x73,
+        0x5f, 0x69, 0x68, 0x5f, 0x6c, 0x30, 0x00, 0x01, 0x07, 0x05, 0x77, 0x6f, 0x72, 0x64, 0x73, 0x00, 0x62,
+        0x6c, 0x6f, 0x62, 0x00, 0x01, 0x01, 0x08, 0x03, 0x02, 0x04, 0x6c, 0x69, 0x73, 0x74, 0x00, 0x01, 0x25,
+        0x07, 0x01, 0x00, 0x00, 0x01, 0x05, 0x05, 0x74, 0x77, 0x6f, 0x01, 0x05
+    };
+    // The reader skips the value of a name that decodes to nothing ("\x80"),
+    // so it reads "\x01\x05" twice with empty binary values where a walk of
+    // the bytes that took that name would see three different names.
+    const unsigned char hiddenRepeat[] = { 'V', 0, 0x03, 0x80, 0, 0x01, 0x05, 0, 0x01, 0x01, 0x08,
+                                           0x01, 0x05, 0, 0x01, 0x01, 0x08, 'x', 0, 0, 0 };
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock data;
+        bool loads;
+    };
+    const Case cases[] = {
+        { "the fuzzer's input", { found, sizeof (found) }, false },
+        { "a name decoding to nothing", { hiddenRepeat, sizeof (hiddenRepeat) }, false },
+        { "empty binary twice", withRootProperties (stored, { { "blob", emptyBinary }, { "blob", emptyBinary } }), false },
+        { "one of our own names again", withRootProperties (stored, { { "Current_Selected_Preset", "Other" } }), false },
+        // "\xc0\x80" decodes to a zero, which ends the name the reader makes.
+        { "a repeat in other bytes", withRootProperties (stored, { { "blob", 1 }, { "blob\xc0\x80", 2 } }), false },
+        { "empty binary once", withRootProperties (stored, { { "blob", emptyBinary } }), true },
+        { "two names with empty binary", withRootProperties (stored, { { "blob", emptyBinary }, { "blob2", emptyBinary } }), true },
+    };
+
+    for (const bool asPresetFile : { false, true })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (asPresetFile ? "preset file, " : "host state, ") + c.what);
+            setParameter (ParameterIds::driveKnob, 0.2f);
+            const auto before = currentState();
+            const auto loadsBefore = loads.count;
+
+            if (asPresetFile)
+            {
+                const auto file = presetFolder().getChildFile ("Handed over.rcp");
+                ASSERT_TRUE (file.replaceWithData (c.data.getData(), c.data.getSize()));
+                manager().loadPreset (file, nullptr);
+            }
+            else
+            {
+                processor->setStateInformation (c.data.getData(), static_cast<int> (c.data.getSize()));
+            }
+
+            EXPECT_EQ (loads.count - loadsBefore, c.loads ? 1 : 0);
+            if (c.loads)
+                EXPECT_NEAR (drive(), 0.6f, 1e-5f);
+            else
+                EXPECT_EQ (currentState(), before);
+        }
 }
 
 TEST_F (ProcessorPresetManagerTest, LoadsThatAreNoPresetChangeNothingAndTellTheUser)
