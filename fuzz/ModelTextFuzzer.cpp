@@ -1,7 +1,7 @@
 // Arbitrary text as a model text: loadJson either loads it or throws one of
 // its documented exceptions (the JSON library's, or std::invalid_argument for
-// lists shorter than their shapes), never reads out of bounds, and the model
-// it leaves behind runs.
+// lists shorter than their shapes or numbers no float holds), never reads out
+// of bounds, and the model it leaves behind runs.
 
 #include "model/LstmModel.h"
 
