@@ -21,6 +21,22 @@ TEST (RmsWindow, LengthFollowsTheSampleRate)
     }
 }
 
+// However low the rate, the window holds a sample: the last one pushed.
+TEST (RmsWindow, KeepsAtLeastOneSample)
+{
+    for (const double rate : { 0.0, 1.0, 3.0 })
+    {
+        RmsWindow window;
+        window.prepare (rate);
+        EXPECT_EQ (window.getLength(), 1) << rate;
+        for (const float x : { 0.5f, -0.25f, 2.0f })
+        {
+            window.push (x);
+            EXPECT_EQ (window.getRms(), std::abs (x)) << rate;
+        }
+    }
+}
+
 TEST (RmsWindow, SlidesOverTheLastSamplesOnly)
 {
     RmsWindow window;
