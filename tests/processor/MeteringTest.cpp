@@ -21,19 +21,25 @@ TEST (RmsWindow, LengthFollowsTheSampleRate)
     }
 }
 
-// However low the rate, the window holds a sample: the last one pushed.
+// However low the rate, the window holds a sample: the last one pushed. Each
+// window was prepared at 44.1 kHz first, and gets more pushes than the 13230
+// samples that storage held, so a window that never wraps runs past it.
 TEST (RmsWindow, KeepsAtLeastOneSample)
 {
     for (const double rate : { 0.0, 1.0, 3.0 })
     {
         RmsWindow window;
+        window.prepare (44100.0);
         window.prepare (rate);
         EXPECT_EQ (window.getLength(), 1) << rate;
-        for (const float x : { 0.5f, -0.25f, 2.0f })
+        int wrongLevels = 0;
+        for (int i = 0; i < 20000; ++i)
         {
+            const float x = (i % 2 == 0 ? 0.25f : -0.5f) * static_cast<float> (i % 3 + 1);
             window.push (x);
-            EXPECT_EQ (window.getRms(), std::abs (x)) << rate;
+            wrongLevels += window.getRms() != std::abs (x) ? 1 : 0;
         }
+        EXPECT_EQ (wrongLevels, 0) << rate;
     }
 }
 
