@@ -158,6 +158,9 @@ private:
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler2x;
     std::unique_ptr<juce::dsp::Oversampling<float>> oversampler4x;
     bool prepared = false;
+    // The rate everything was built for; blocks run at it whatever the
+    // framework's own record of the rate says.
+    double preparedSampleRate = 44100.0;
     juce::AudioBuffer<float> dryBuffer;
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> dryDelay;
     float gainReductionExponent = 2.0f;

@@ -41,6 +41,16 @@ void sanitiseInput (juce::AudioBuffer<float>& buffer) noexcept
 
 bool isOn (float switchValue) noexcept { return switchValue != 0.0f; }
 
+// The lowest rate hosts offer (telephone audio), and the lowest the processing
+// is checked at. Every stage could be built stable down to a few hundred
+// hertz, but no host plays audio there.
+constexpr double lowestSampleRate = 8000.0;
+
+bool canProcessAt (double sampleRate) noexcept
+{
+    return std::isfinite (sampleRate) && sampleRate >= lowestSampleRate;
+}
+
 // Low-pass cutoffs at or above half the sample rate make the filters blow
 // up (rates below 40 kHz); this limit leaves 44.1 kHz and above untouched.
 float belowNyquist (float frequency, double sampleRate) noexcept
@@ -60,6 +70,17 @@ double GuipluginAudioProcessor::runningPathLatency (double sampleRate, bool ultr
 
 void GuipluginAudioProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    // A broken host's rate leaves the processor unprepared: its blocks pass
+    // untouched, without delay, rather than through filters and windows that
+    // cannot be built for it.
+    if (! canProcessAt (sampleRate))
+    {
+        releaseResources();
+        latencyReport.reportNow (0);
+        return;
+    }
+    preparedSampleRate = sampleRate;
+
     // A host may announce blocks of no samples; every buffer still holds one.
     const int samplesPerBlock = std::max (1, maximumExpectedSamplesPerBlock);
 
@@ -200,7 +221,7 @@ void GuipluginAudioProcessor::processPreparedBlock (juce::AudioBuffer<float>& bu
 
     const auto load = [this] (ParameterIndex index) { return parameterValues[index]->load(); };
     BlockSettings settings {};
-    settings.sampleRate = getSampleRate();
+    settings.sampleRate = preparedSampleRate;
     settings.outputTrimDb = load (outtrimIndex);
     settings.inputTrimDb = load (intrimIndex);
     settings.dryMix = load (drymixIndex);

@@ -1,5 +1,6 @@
 #include "RmsWindow.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vellumor
@@ -10,7 +11,8 @@ RmsWindow::RmsWindow() : ring (static_cast<std::size_t> (length), 0.0f) {}
 void RmsWindow::prepare (double rate)
 {
     sampleRate = static_cast<float> (rate);
-    length = static_cast<int> (windowMs / 1000.0f * sampleRate);
+    // At least one sample, whatever the rate: push wraps only at the length.
+    length = static_cast<int> (std::max (1.0f, windowMs / 1000.0f * sampleRate));
     ring.assign (static_cast<std::size_t> (length), 0.0f);
     sumOfSquares = 0.0f;
     writeIndex = 0;

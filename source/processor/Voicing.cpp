@@ -61,6 +61,14 @@ constexpr VoicingRow voicingTable[6][6] = {
 
 constexpr Voicing neutralVoicing { 2.5f, 0.3818f, 1.0f };
 
+// The high shelf's lift is the air band above its corner. Below 16 kHz, the
+// lowest common rate above twice the corner, that band is not there, and the
+// corner comes so near half the sample rate that the poles reach or leave the
+// unit circle: there the shelf passes the signal as it is.
+constexpr float highShelfCorner = 7986.83f;
+constexpr double lowestHighShelfRate = 16000.0;
+constexpr BiquadCoefficients passThrough { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };
+
 // The index of a whole number 0 to 5, or -1.
 int stepIndex (float value) noexcept
 {
@@ -95,8 +103,10 @@ BiquadCoefficients lowBandCoefficients (double sampleRate, bool ultra)
 BiquadCoefficients highShelfCoefficients (double sampleRate, const Voicing& voicing)
 {
     using Make = juce::dsp::IIR::ArrayCoefficients<float>;
+    if (sampleRate < lowestHighShelfRate)
+        return passThrough;
     // The voicing's gain lifts (or, at 1, leaves) the air band above about 8 kHz.
-    return Make::makeHighShelf (sampleRate, 7986.83f, voicing.highShelfQ, voicing.highShelfGain);
+    return Make::makeHighShelf (sampleRate, highShelfCorner, voicing.highShelfQ, voicing.highShelfGain);
 }
 
 } // namespace vellumor

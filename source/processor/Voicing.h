@@ -24,7 +24,7 @@ using BiquadCoefficients = std::array<float, 6>;
 // shelf above 48 kHz without it.
 BiquadCoefficients lowBandCoefficients (double sampleRate, bool ultra);
 
-// The high shelf of a voicing.
+// The high shelf of a voicing; flat below 16 kHz, where there is no air band to lift.
 BiquadCoefficients highShelfCoefficients (double sampleRate, const Voicing& voicing);
 
 } // namespace vellumor

@@ -228,6 +228,7 @@ TEST_P (BadAudio, OutputStaysFiniteBoundedAndAllocationFree)
 
 INSTANTIATE_TEST_SUITE_P (Rates, BadAudio,
                           ::testing::ValuesIn (std::vector<RateAndLayout> {
+                              { 8000.0, 1 }, { 8000.0, 2 }, { 11025.0, 1 }, { 11025.0, 2 },
                               { 22050.0, 1 }, { 22050.0, 2 }, { 32000.0, 1 }, { 32000.0, 2 }, { 44100.0, 1 },
                               { 44100.0, 2 }, { 48000.0, 1 }, { 48000.0, 2 }, { 88200.0, 1 }, { 88200.0, 2 },
                               { 96000.0, 1 }, { 96000.0, 2 }, { 192000.0, 1 }, { 192000.0, 2 } }),
@@ -236,6 +237,41 @@ INSTANTIATE_TEST_SUITE_P (Rates, BadAudio,
                               return std::to_string (static_cast<int> (testCase.param.rate)) + "Hz_"
                                      + (testCase.param.channels == 1 ? "mono" : "stereo");
                           });
+
+// Every rate a host may run, Ultra off and on, with a tone and with noise. At
+// the low rates the fixed filter corners come near or past half the rate,
+// where a filter that is not kept below it blows up within a few blocks.
+TEST (HostConditions, EveryRateFrom8To192kHzKeepsTheOutputFiniteAndItsLevel)
+{
+    const double rates[] = { 8000.0,  11025.0, 12000.0, 15974.0, 16000.0,  22050.0, 32000.0,
+                             44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
+    for (const double rate : rates)
+        for (const bool ultra : { false, true })
+            for (const bool noise : { false, true })
+            {
+                SCOPED_TRACE (::testing::Message() << rate << " Hz, Ultra " << ultra << (noise ? ", noise" : ", sine"));
+                ProcessorHarness h (rate, 512);
+                h.set (ParameterIds::ultraButton, ultra ? 1.0f : 0.0f);
+                h.prepare();
+                juce::Random random (1);
+                juce::AudioBuffer<float> in, out;
+                // About a second, so the start-up fade is over when the level is judged.
+                for (int block = 0; block < static_cast<int> (rate / 512.0) + 1; ++block)
+                {
+                    in = h.sineBlock (0.25f); // -12 dBFS at 1 kHz
+                    if (noise)
+                        for (int c = 0; c < in.getNumChannels(); ++c)
+                            for (int i = 0; i < in.getNumSamples(); ++i)
+                                in.setSample (c, i, 0.5f * random.nextFloat() - 0.25f);
+                    out = in;
+                    h.process (out);
+                    ASSERT_NO_FATAL_FAILURE (expectFiniteAndBounded (out)) << "block " << block;
+                }
+                // White noise at the highest rates has most of its power above
+                // the 20 kHz low-pass.
+                EXPECT_NEAR (levelDb (out), levelDb (in), noise ? 12.0f : 6.0f);
+            }
+}
 
 namespace
 {

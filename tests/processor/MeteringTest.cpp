@@ -21,6 +21,28 @@ TEST (RmsWindow, LengthFollowsTheSampleRate)
     }
 }
 
+// However low the rate, the window holds a sample: the last one pushed. Each
+// window was prepared at 44.1 kHz first, and gets more pushes than the 13230
+// samples that storage held, so a window that never wraps runs past it.
+TEST (RmsWindow, KeepsAtLeastOneSample)
+{
+    for (const double rate : { 0.0, 1.0, 3.0 })
+    {
+        RmsWindow window;
+        window.prepare (44100.0);
+        window.prepare (rate);
+        EXPECT_EQ (window.getLength(), 1) << rate;
+        int wrongLevels = 0;
+        for (int i = 0; i < 20000; ++i)
+        {
+            const float x = (i % 2 == 0 ? 0.25f : -0.5f) * static_cast<float> (i % 3 + 1);
+            window.push (x);
+            wrongLevels += window.getRms() != std::abs (x) ? 1 : 0;
+        }
+        EXPECT_EQ (wrongLevels, 0) << rate;
+    }
+}
+
 TEST (RmsWindow, SlidesOverTheLastSamplesOnly)
 {
     RmsWindow window;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 using namespace vellumor;
 using namespace vellumor::testing;
@@ -93,6 +94,56 @@ TEST (Preparation, UnpreparedAndReleasedBlocksPassUntouched)
     h.process (block);
     EXPECT_TRUE (equalBuffers (block, beforeRelease));
     EXPECT_EQ (h.processor->getGainReductionMeter().load(), 1.0f);
+}
+
+// A rate the processing cannot run at, from a fresh processor or after a good
+// preparation, leaves it unprepared: blocks pass untouched and without delay,
+// in the host's bypass too, until a rate it can run at prepares it again.
+TEST (Preparation, UnusableRatesLeaveTheProcessorUnprepared)
+{
+    const double rates[] = { 0.0,
+                             -44100.0,
+                             std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity(),
+                             1.0, // the level windows would round to no sample
+                             7999.0 };
+    for (const double rate : rates)
+        for (const bool preparedBefore : { false, true })
+        {
+            SCOPED_TRACE (::testing::Message() << rate << " Hz, prepared before " << preparedBefore);
+            ProcessorHarness h (44100.0, 512);
+            if (preparedBefore)
+            {
+                h.prepare();
+                for (int i = 0; i < 20; ++i)
+                    h.processSine (0.3f);
+            }
+            h.processor->setRateAndBufferSizeDetails (rate, 512);
+            h.processor->prepareToPlay (rate, 512);
+            EXPECT_EQ (h.processor->getLatencySamples(), 0);
+
+            juce::MidiBuffer midi;
+            for (int i = 0; i < 20; ++i)
+            {
+                auto block = h.sineBlock (0.3f);
+                const auto original = block;
+                h.process (block);
+                h.processor->processBlockBypassed (block, midi);
+                ASSERT_TRUE (equalBuffers (block, original)) << "block " << i;
+            }
+
+            h.prepare();
+            EXPECT_EQ (h.processor->getLatencySamples(), latency2x);
+            juce::AudioBuffer<float> in, out;
+            for (int i = 0; i < 100; ++i)
+            {
+                in = out = h.sineBlock (0.3f);
+                h.process (out);
+                ASSERT_TRUE (allFinite (out));
+            }
+            EXPECT_FALSE (equalBuffers (in, out));
+            EXPECT_NEAR (levelDb (out), levelDb (in), 6.0f);
+        }
 }
 
 TEST (Preparation, MonoLayoutRunsOneChannelAndBothMetersFollowIt)

@@ -107,3 +107,50 @@ TEST (Voicing, HighShelfCarriesTheVoicingsGainAndQ)
     EXPECT_GT (magnitude (highShelfCoefficients (48000.0, steep), octaveUp, 48000.0),
                magnitude (highShelfCoefficients (48000.0, gentle), octaveUp, 48000.0) + 0.02);
 }
+
+namespace
+{
+
+// Both poles inside the unit circle, normalised as the filter normalises them.
+bool hasStablePoles (const BiquadCoefficients& coefficients)
+{
+    const float a0Inverse = 1.0f / coefficients[3];
+    const float a1 = coefficients[4] * a0Inverse, a2 = coefficients[5] * a0Inverse;
+    return std::abs (a2) < 1.0f && std::abs (a1) < 1.0f + a2;
+}
+
+} // namespace
+
+// Every voicing filter stays stable at every rate a host may run. From 16 kHz
+// up the shelf keeps its fixed corner bit for bit; below, where its corner
+// would reach half the rate (15,974 Hz is just above twice the corner, and
+// unstable in float), it is flat.
+TEST (Voicing, FiltersStayStableAtEveryRateAndTheShelfIsFlatBelow16kHz)
+{
+    using Make = juce::dsp::IIR::ArrayCoefficients<float>;
+    const double rates[] = { 8000.0,  11025.0, 12000.0, 15974.0, 15999.0, 16000.0, 22050.0,
+                             32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
+    for (const double rate : rates)
+        for (const bool ultra : { false, true })
+        {
+            SCOPED_TRACE (::testing::Message() << rate << " Hz, Ultra " << ultra);
+            EXPECT_TRUE (hasStablePoles (lowBandCoefficients (rate, ultra)));
+            for (int ratio = -1; ratio <= 5; ++ratio) // -1: the neutral voicing
+                for (int decay = 0; decay <= 5; ++decay)
+                {
+                    SCOPED_TRACE (::testing::Message() << "Ratio " << ratio << ", Decay " << decay);
+                    const auto voicing = voicingFor (static_cast<float> (ratio), static_cast<float> (decay), ultra);
+                    const auto shelf = highShelfCoefficients (rate, voicing);
+                    EXPECT_TRUE (hasStablePoles (shelf));
+                    if (rate >= 16000.0)
+                    {
+                        EXPECT_EQ (shelf, Make::makeHighShelf (rate, 7986.83f, voicing.highShelfQ, voicing.highShelfGain));
+                    }
+                    else
+                    {
+                        for (const double frequency : { 20.0, 1000.0, 0.45 * rate })
+                            EXPECT_NEAR (magnitude (shelf, frequency, rate), 1.0, 1.0e-6) << frequency << " Hz";
+                    }
+                }
+        }
+}
