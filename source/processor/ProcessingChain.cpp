@@ -41,14 +41,16 @@ void sanitiseInput (juce::AudioBuffer<float>& buffer) noexcept
 
 bool isOn (float switchValue) noexcept { return switchValue != 0.0f; }
 
-// The lowest rate hosts offer (telephone audio), and the lowest the processing
-// is checked at. Every stage could be built stable down to a few hundred
-// hertz, but no host plays audio there.
+// The lowest and highest rates hosts offer (telephone audio, 16 x 48 kHz),
+// and the range the processing is checked over. Every stage could be built
+// stable down to a few hundred hertz, but no host plays audio there; far
+// above the range the buffers sized by the rate would not fit in memory.
 constexpr double lowestSampleRate = 8000.0;
+constexpr double highestSampleRate = 768000.0;
 
 bool canProcessAt (double sampleRate) noexcept
 {
-    return std::isfinite (sampleRate) && sampleRate >= lowestSampleRate;
+    return sampleRate >= lowestSampleRate && sampleRate <= highestSampleRate;
 }
 
 // Low-pass cutoffs at or above half the sample rate make the filters blow

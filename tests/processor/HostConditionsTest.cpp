@@ -241,10 +241,10 @@ INSTANTIATE_TEST_SUITE_P (Rates, BadAudio,
 // Every rate a host may run, Ultra off and on, with a tone and with noise. At
 // the low rates the fixed filter corners come near or past half the rate,
 // where a filter that is not kept below it blows up within a few blocks.
-TEST (HostConditions, EveryRateFrom8To192kHzKeepsTheOutputFiniteAndItsLevel)
+TEST (HostConditions, EveryRateFrom8To768kHzKeepsTheOutputFiniteAndItsLevel)
 {
     const double rates[] = { 8000.0,  11025.0, 12000.0, 15974.0, 16000.0,  22050.0, 32000.0,
-                             44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
+                             44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0, 384000.0, 768000.0 };
     for (const double rate : rates)
         for (const bool ultra : { false, true })
             for (const bool noise : { false, true })

@@ -106,7 +106,9 @@ TEST (Preparation, UnusableRatesLeaveTheProcessorUnprepared)
                              std::numeric_limits<double>::quiet_NaN(),
                              std::numeric_limits<double>::infinity(),
                              1.0, // the level windows would round to no sample
-                             7999.0 };
+                             7999.0,
+                             768001.0,
+                             1.0e12 }; // the buffers sized by the rate would not fit in memory
     for (const double rate : rates)
         for (const bool preparedBefore : { false, true })
         {
