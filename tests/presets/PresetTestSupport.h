@@ -6,6 +6,7 @@
 #include "processor/GuipluginAudioProcessor.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -107,13 +108,19 @@ inline juce::MemoryBlock contentOf (const juce::File& file)
 }
 
 // Every file and folder under a folder, hidden ones included, with each
-// file's bytes: equal snapshots mean nothing on disk changed.
-inline std::vector<std::pair<juce::String, juce::MemoryBlock>> snapshotOf (const juce::File& folder)
+// file's bytes: equal snapshots mean nothing on disk changed. The bytes are
+// held as std::string: the framework compares two empty MemoryBlocks through
+// a memcmp of null pointers.
+inline std::vector<std::pair<juce::String, std::string>> snapshotOf (const juce::File& folder)
 {
-    std::vector<std::pair<juce::String, juce::MemoryBlock>> entries;
+    std::vector<std::pair<juce::String, std::string>> entries;
     for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories,
                                                             juce::File::FollowSymlinks::no))
-        entries.emplace_back (entry.getFile().getRelativePathFrom (folder), contentOf (entry.getFile()));
+    {
+        const auto bytes = contentOf (entry.getFile());
+        entries.emplace_back (entry.getFile().getRelativePathFrom (folder),
+                              std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()));
+    }
     std::sort (entries.begin(), entries.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
     return entries;
 }
