@@ -91,21 +91,17 @@ private:
     // Compared as the reader's identifiers are: by the decoded characters up
     // to the first that decodes to zero, so different bytes can name the same
     // property.
-    static bool isBefore (const char* a, const char* b) noexcept
+    static int compareNames (const char* a, const char* b) noexcept
     {
-        return juce::CharPointer_UTF8 (a).compare (juce::CharPointer_UTF8 (b)) < 0;
-    }
-
-    static bool isSame (const char* a, const char* b) noexcept
-    {
-        return juce::CharPointer_UTF8 (a).compare (juce::CharPointer_UTF8 (b)) == 0;
+        return juce::CharPointer_UTF8 (a).compare (juce::CharPointer_UTF8 (b));
     }
 
     // Sorted, so that a hostile node of many properties costs n log n.
     bool namesRepeat()
     {
-        std::sort (names.begin(), names.end(), isBefore);
-        return std::adjacent_find (names.begin(), names.end(), isSame) != names.end();
+        std::sort (names.begin(), names.end(), [] (auto* a, auto* b) { return compareNames (a, b) < 0; });
+        return std::adjacent_find (names.begin(), names.end(), [] (auto* a, auto* b) { return compareNames (a, b) == 0; })
+               != names.end();
     }
 
     bool value (int depth) noexcept

@@ -1,6 +1,7 @@
 #include "PresetTestSupport.h"
 
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 
@@ -549,15 +550,11 @@ TEST_F (PresetBoxTest, ASaveThatStoresNothingKeepsTheSoundAsItIs)
 
             dialogs.saveAnswer = testCase.answer;
             dialogs.overwriteAnswer = testCase.overwrite;
+            std::optional<FileSizeLimit> limit;
             if (testCase.failWrite)
-            {
-                const FileSizeLimit limit (8);
-                box->savePresetAs();
-            }
-            else
-            {
-                box->savePresetAs();
-            }
+                limit.emplace (8);
+            box->savePresetAs();
+            limit.reset();
             pumpMessages (100);
 
             EXPECT_EQ (loads.count, 0);

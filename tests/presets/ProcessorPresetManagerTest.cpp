@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -197,16 +198,11 @@ TEST_F (ProcessorPresetManagerTest, FailedSaveChangesNothingAndTellsTheUser)
         const auto failuresBefore = dialogs.failures.size();
         dialogs.saveAnswer = testCase.answer;
 
-        bool saved = true;
+        std::optional<FileSizeLimit> limit;
         if (testCase.limitFileSize)
-        {
-            const FileSizeLimit limit (8);
-            saved = manager().savePreset (nullptr, juce::File());
-        }
-        else
-        {
-            saved = manager().savePreset (nullptr, juce::File());
-        }
+            limit.emplace (8);
+        const bool saved = manager().savePreset (nullptr, juce::File());
+        limit.reset();
 
         EXPECT_FALSE (saved);
         EXPECT_EQ (currentName(), "Mine");
