@@ -1,6 +1,8 @@
 #include "PresetBox.h"
 
-#include <filesystem>
+#include "FilePaths.h"
+
+#include <utility>
 
 namespace vellumor
 {
@@ -12,10 +14,8 @@ namespace
 juce::String canonicalPath (const juce::File& folder)
 {
     std::error_code error;
-    const auto resolved = std::filesystem::canonical (std::filesystem::u8path (folder.getFullPathName().toStdString()), error);
-    if (error)
-        return folder.getFullPathName();
-    return juce::String::fromUTF8 (resolved.u8string().c_str());
+    const auto resolved = std::filesystem::canonical (pathOf (folder), error);
+    return error ? folder.getFullPathName() : pathNameOf (resolved);
 }
 
 // Full paths compared without regard to case, the same on every platform.
@@ -127,22 +127,44 @@ void PresetBox::fillMenu (juce::PopupMenu& menu, const juce::File& folder, juce:
 
 void PresetBox::loadSelectedPreset()
 {
-    const juce::ScopedValueSetter<bool> loading (isLoading, true);
-
     const auto index = getSelectedItemIndex();
     if (index < 0)
         return;
 
-    // Past the end gives the empty File, and the load asks for one. A load
-    // that did not happen leaves the box on the preset still loaded.
-    if (! manager.loadPreset (manager.presets[index], this))
+    // Past the end gives the empty File, and the load asks for one.
+    const auto file = manager.presets[index];
+    const bool asksForFile = ! file.exists();
+
+    // The load's dialogs run message loops, in which the host may close the
+    // editor, deleting this box, or delete the processor and the manager.
+    const SafePointer<PresetBox> box (this);
+    const juce::WeakReference<ProcessorPresetManager> presetManager (&manager);
+    const bool wasLoading = std::exchange (isLoading, true);
+    const bool loaded = manager.loadPreset (file, this);
+    if (box == nullptr || presetManager == nullptr)
+        return;
+
+    // A load that did not happen leaves the box on the preset still loaded;
+    // a file chosen in place of a vanished one is shown as any other load.
+    if (! loaded || asksForFile)
         updatePresetList();
+    isLoading = wasLoading;
 }
 
 void PresetBox::savePresetAs()
 {
-    manager.savePreset (this, juce::File());
-    updatePresetList();
+    // The save's dialogs run message loops, in which the host may close the
+    // editor, deleting this box, or delete the processor and the manager.
+    // So the box asks first and is excluded only while it exists.
+    const SafePointer<PresetBox> box (this);
+    const juce::WeakReference<ProcessorPresetManager> presetManager (&manager);
+
+    const auto file = manager.askForFileToSave();
+    if (presetManager != nullptr && file != juce::File())
+        presetManager->savePreset (box.getComponent(), file);
+
+    if (box != nullptr && presetManager != nullptr)
+        box->updatePresetList();
 }
 
 void PresetBox::deleteSelectedPreset()

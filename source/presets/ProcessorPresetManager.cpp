@@ -1,7 +1,9 @@
 #include "ProcessorPresetManager.h"
 
+#include "FilePaths.h"
 #include "PresetBox.h"
 
+#include <filesystem>
 #include <limits>
 
 namespace vellumor
@@ -12,13 +14,49 @@ namespace
 constexpr int streamBufferSize = 16384;
 constexpr int maximumLinkHops = 40;
 
-// Saving over a link to a shared preset updates the shared file and keeps
-// the link a link.
-juce::File followLinks (juce::File file)
+// The folder a path lies in, as the system finds it: through every link and
+// "..", or the empty path where there is no such folder.
+std::filesystem::path realFolderOf (const std::filesystem::path& path)
 {
-    for (int hop = 0; hop < maximumLinkHops && file.isSymbolicLink(); ++hop)
-        file = file.getLinkedTarget();
-    return file;
+    std::error_code error;
+    auto folder = std::filesystem::canonical (path.parent_path(), error);
+    return error ? std::filesystem::path() : folder;
+}
+
+// Saving over a link to a shared preset updates the shared file and keeps
+// the link a link. The file written is the one the system resolves the link
+// to: a relative link is read from the folder the link really lies in, not
+// from the path it was reached by. The invalid File where that leads to no
+// folder; past the hop limit (a loop), the file the hops stopped at.
+juce::File followLinks (const juce::File& file)
+{
+    auto path = pathOf (file);
+    std::error_code error;
+    for (int hop = 0; hop < maximumLinkHops && std::filesystem::is_symlink (path, error); ++hop)
+    {
+        const auto target = std::filesystem::read_symlink (path, error);
+        const auto folder = realFolderOf (path);
+        if (error || folder.empty())
+            return {};
+        // An absolute target replaces the folder.
+        path = folder / target;
+    }
+
+    const auto folder = realFolderOf (path);
+    const auto name = path.filename();
+    if (folder.empty() || name.empty() || name == "." || name == "..")
+        return {};
+    return juce::File (pathNameOf (folder / name));
+}
+
+// Asks through a copy of the question, with copies of its arguments: the
+// dialog's message loop may delete the processor, and this manager's
+// dialogs with it, while the question is still being asked.
+template <typename Question, typename... Arguments>
+auto ask (const Question& question, Arguments... arguments)
+{
+    const auto copy = question;
+    return copy (arguments...);
 }
 
 // A free name beside the target that takes no more room than the target's
@@ -45,7 +83,7 @@ juce::File temporaryFileBeside (const juce::File& target)
 bool replaceFileContent (const juce::File& file, const juce::MemoryBlock& data)
 {
     const auto target = followLinks (file);
-    if (target.isDirectory())
+    if (target == juce::File() || target.isDirectory())
         return false;
 
     const auto temporaryFile = temporaryFileBeside (target);
@@ -105,10 +143,9 @@ bool ProcessorPresetManager::savePreset (juce::ValueTree::Listener* listenerToEx
 {
     if (file == juce::File())
     {
-        file = askForFileToSave();
-
         // A cancelled dialog, or a declined overwrite, ends the save with the
-        // state as it was.
+        // state as it was; so does a processor deleted meanwhile.
+        file = askForFileToSave();
         if (file == juce::File())
             return false;
     }
@@ -145,11 +182,12 @@ bool ProcessorPresetManager::writePreset (juce::ValueTree::Listener* listenerToE
     return true;
 }
 
-juce::File ProcessorPresetManager::askForFileToSave() const
+juce::File ProcessorPresetManager::askForFileToSave()
 {
+    const juce::WeakReference<ProcessorPresetManager> self (this);
     const auto suggested = presetDirectory.getNonexistentChildFile ("New Preset", fileExtension, true);
-    auto file = dialogs.chooseFileToSave (suggested, "*" + fileExtension);
-    if (file == juce::File())
+    auto file = ask (dialogs.chooseFileToSave, suggested, "*" + fileExtension);
+    if (self == nullptr || file == juce::File())
         return {};
 
     // Save dialogs on Linux keep a name typed without the extension, and the
@@ -158,7 +196,7 @@ juce::File ProcessorPresetManager::askForFileToSave() const
     if (! file.hasFileExtension (fileExtension))
         file = file.getSiblingFile (file.getFileName() + fileExtension);
 
-    if (file.existsAsFile() && ! dialogs.confirmOverwrite (file))
+    if (file.existsAsFile() && (! ask (dialogs.confirmOverwrite, file) || self == nullptr))
         return {};
     return file;
 }
@@ -181,10 +219,15 @@ void ProcessorPresetManager::setPresetProperties (juce::ValueTree::Listener* lis
 
 bool ProcessorPresetManager::loadPreset (juce::File file, PresetBox* box)
 {
+    // The dialogs' message loops may close the editor, deleting the box, or
+    // delete the processor and this manager with it.
+    const juce::Component::SafePointer<PresetBox> boxToFollow (box);
+    const juce::WeakReference<ProcessorPresetManager> self (this);
+
     if (! file.exists())
     {
-        file = dialogs.chooseFileToOpen (presetDirectory, "*" + fileExtension);
-        if (file == juce::File())
+        file = ask (dialogs.chooseFileToOpen, presetDirectory, "*" + fileExtension);
+        if (self == nullptr || file == juce::File())
             return false;
     }
 
@@ -195,8 +238,8 @@ bool ProcessorPresetManager::loadPreset (juce::File file, PresetBox* box)
         reportFailure ("The preset file could not be loaded:\n" + file.getFullPathName());
 
     // An accepted load replaced the tree object; the box must follow it.
-    if (box != nullptr)
-        box->refreshValues();
+    if (self != nullptr && boxToFollow != nullptr)
+        boxToFollow->refreshValues();
     return loaded;
 }
 
@@ -263,7 +306,7 @@ int ProcessorPresetManager::countPresetsNamed (const juce::String& name) const
 void ProcessorPresetManager::reportFailure (const juce::String& message) const
 {
     if (dialogs.reportFailure != nullptr)
-        dialogs.reportFailure (message);
+        ask (dialogs.reportFailure, message);
 }
 
 } // namespace vellumor

@@ -23,14 +23,20 @@ public:
                             const juce::String& fileExtension);
 
     // Saves the current state; the empty File asks the user where.
-    // listenerToExclude is not told about the two preset properties changing.
-    // True once the file holds the state; a save that fails tells the user
-    // and leaves the preset's name and flag as they were.
+    // listenerToExclude is not told about the two preset properties changing;
+    // it is used only after the dialog, so it must outlive that (the preset
+    // box asks first, then saves). True once the file holds the state; a
+    // save that fails tells the user and leaves the preset's name and flag
+    // as they were.
+    //
+    // Every dialog runs a message loop, in which the host may close the
+    // editor or delete the processor, and this manager with it: what runs
+    // after a dialog touches only what still exists.
     bool savePreset (juce::ValueTree::Listener* listenerToExclude, juce::File file);
 
-    // Loads a preset; a missing file asks the user which. box, when given,
-    // is re-bound to the state tree afterwards. True when the state was
-    // replaced; a file that cannot be loaded tells the user.
+    // Loads a preset; a missing file asks the user which. box, when given
+    // and still there, is re-bound to the state tree afterwards. True when
+    // the state was replaced; a file that cannot be loaded tells the user.
     bool loadPreset (juce::File file, PresetBox* box);
 
     // The entry of the listed presets that holds the current preset, or -1.
@@ -51,8 +57,9 @@ private:
     void createDefaultPreset();
     bool writePreset (juce::ValueTree::Listener* listenerToExclude, const juce::File& file);
     void setPresetProperties (juce::ValueTree::Listener* listenerToExclude, const juce::var& name, const juce::var& modified);
-    // The file the user chose, with the preset extension, or the empty File.
-    juce::File askForFileToSave() const;
+    // The file the user chose, with the preset extension, or the empty File
+    // (also when this manager was deleted while a dialog was up).
+    juce::File askForFileToSave();
     bool readState (const juce::File& file);
     void rememberCurrentPresetFile (const juce::File& file);
     int countPresetsNamed (const juce::String& name) const;
@@ -74,6 +81,7 @@ private:
     juce::ValueTree currentPresetTree;
     juce::String currentPresetName;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ProcessorPresetManager)
     JUCE_DECLARE_NON_COPYABLE (ProcessorPresetManager)
 };
 

@@ -21,9 +21,11 @@ LatencyReport::~LatencyReport() { stopTimer(); }
 
 void LatencyReport::reportNow (int samples)
 {
-    const juce::ScopedLock lock (reportLock);
+    // Published first: when the timer holds the lock, it reports this number.
     published.store (samples, std::memory_order_relaxed);
-    processor.setLatencySamples (samples);
+    const juce::ScopedTryLock lock (reportLock);
+    if (lock.isLocked())
+        processor.setLatencySamples (samples);
 }
 
 void LatencyReport::publish (int samples)
@@ -36,10 +38,18 @@ void LatencyReport::publish (int samples)
 
 void LatencyReport::timerCallback()
 {
-    // Read under the lock too: a number read before prepareToPlay reported
-    // would otherwise overwrite the fresh one until the next tick.
-    const juce::ScopedLock lock (reportLock);
-    processor.setLatencySamples (published.load (std::memory_order_relaxed));
+    const juce::ScopedTryLock lock (reportLock);
+    if (! lock.isLocked())
+        return;
+
+    // The host may have prepared the plug-in while the call was inside it:
+    // that number was left published, and is reported before the lock goes.
+    int samples = 0;
+    do
+    {
+        samples = published.load (std::memory_order_relaxed);
+        processor.setLatencySamples (samples);
+    } while (published.load (std::memory_order_relaxed) != samples);
 }
 
 } // namespace vellumor

@@ -490,16 +490,63 @@ TEST_F (PresetBoxTest, FollowsTheTreeAHostRestores)
     EXPECT_EQ (currentName(), "Z");
 }
 
-TEST_F (PresetBoxTest, PresetRemovedSinceTheListWasBuiltAsksForAFile)
+// A preset removed since the list was built asks for a file. The file chosen
+// is then shown as any load is, also when the host restored a state while
+// the question was up; a cancelled question leaves the box on the preset
+// still loaded.
+TEST_F (PresetBoxTest, APresetRemovedSinceTheListWasBuiltAsksForAFileAndShowsTheOneLoaded)
 {
     useThreePresets();
-    setPresetProperties ("a", false);
-    openBox();
-    ASSERT_TRUE (presetFolder().getChildFile ("b.rcp").deleteFile());
+    const auto warm = writePreset ("Warm.rcp", 0.7f);
 
-    box->selectNextPreset();
-    EXPECT_TRUE (pumpUntil ([&] { return dialogs.openQuestions == 1; }));
-    EXPECT_EQ (loads.count, 0);
+    struct Case
+    {
+        const char* what;
+        juce::File answer;
+        bool hostRestores;
+        const char* shown;
+        float driveAfter;
+    };
+    const Case cases[] = {
+        { "a file chosen", warm, false, "Warm", 0.7f },
+        { "a file chosen after the host restored a state", warm, true, "Warm", 0.7f },
+        { "the question cancelled", {}, false, "a", 0.1f },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.what);
+        const auto gone = writePreset ("Gone.rcp", 0.5f);
+        setPresetProperties ("a", false);
+        box.reset();
+        ASSERT_TRUE (manager().loadPreset (presetFolder().getChildFile ("a.rcp"), nullptr));
+        openBox();
+        ASSERT_TRUE (gone.deleteFile());
+        loads.count = 0;
+        dialogs.openQuestions = 0;
+        dialogs.openAnswer = testCase.answer;
+        if (testCase.hostRestores)
+        {
+            dialogs.actDuring = ScriptedDialogs::Question::open;
+            dialogs.actWhileUp = [this]
+            {
+                const auto chunk = contentOf (presetFolder().getChildFile ("c.rcp"));
+                processor->setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
+            };
+        }
+
+        box->setSelectedItemIndex (manager().getPresets().indexOf (gone), juce::sendNotificationAsync);
+        EXPECT_TRUE (pumpUntil ([&] { return dialogs.openQuestions == 1; }));
+        pumpMessages (100);
+
+        EXPECT_EQ (loads.count, (testCase.answer != juce::File() ? 1 : 0) + (testCase.hostRestores ? 1 : 0));
+        EXPECT_NEAR (drive(), testCase.driveAfter, 1e-5f);
+        EXPECT_EQ (currentName(), testCase.shown);
+        EXPECT_EQ (box->getText(), testCase.shown);
+        EXPECT_EQ (listedPresets().indexOf ("Gone.rcp"), -1) << "the list was read again from the disk";
+        EXPECT_EQ (box->getSelectedItemIndex(), listedPresets().indexOf (juce::String (testCase.shown) + ".rcp"));
+        EXPECT_GE (box->getSelectedItemIndex(), 0);
+    }
 }
 
 // Refreshing the list never loads a preset, so a save that stores nothing

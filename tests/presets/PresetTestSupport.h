@@ -6,6 +6,7 @@
 #include "processor/GuipluginAudioProcessor.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,7 +38,8 @@ private:
 
 // Stands in for the user at the dialogs: answers with scripted files (the
 // empty File cancels) and a scripted overwrite answer, and remembers what it
-// was asked and told.
+// was asked and told. Once, while the named question is up, it may run what
+// the dialog's message loop would run: the host closing the editor, say.
 struct ScriptedDialogs
 {
     juce::File saveAnswer, openAnswer;
@@ -47,6 +49,10 @@ struct ScriptedDialogs
     juce::String savePattern, openPattern;
     juce::StringArray failures;
 
+    enum class Question { none, save, open, overwrite, failure };
+    Question actDuring = Question::none;
+    std::function<void()> actWhileUp;
+
     PresetDialogs make()
     {
         return { [this] (const juce::File& suggested, const juce::String& pattern)
@@ -54,6 +60,7 @@ struct ScriptedDialogs
                      ++saveQuestions;
                      suggestedFile = suggested;
                      savePattern = pattern;
+                     whileUp (Question::save);
                      return saveAnswer;
                  },
                  [this] (const juce::File& folder, const juce::String& pattern)
@@ -61,15 +68,28 @@ struct ScriptedDialogs
                      ++openQuestions;
                      startFolder = folder;
                      openPattern = pattern;
+                     whileUp (Question::open);
                      return openAnswer;
                  },
                  [this] (const juce::File& existing)
                  {
                      ++overwriteQuestions;
                      overwriteAsked = existing;
+                     whileUp (Question::overwrite);
                      return overwriteAnswer;
                  },
-                 [this] (const juce::String& message) { failures.add (message); } };
+                 [this] (const juce::String& message)
+                 {
+                     failures.add (message);
+                     whileUp (Question::failure);
+                 } };
+    }
+
+private:
+    void whileUp (Question question)
+    {
+        if (question == actDuring && actWhileUp != nullptr)
+            std::exchange (actWhileUp, nullptr)();
     }
 };
 

@@ -275,6 +275,41 @@ TEST_F (ProcessorPresetManagerTest, SavingOverALinkedPresetWritesWhereTheLinkPoi
     }
 }
 
+// The preset folder links to a shared library, in which a preset is a
+// relative link that climbs out of its folder. The system reads that link
+// from the library, not from the preset folder the path came through, where
+// a preset of the same relative name must keep its own bytes.
+TEST_F (ProcessorPresetManagerTest, SavingOverARelativeLinkInALinkedFolderWritesWhatTheSystemResolves)
+{
+    const auto library = home.documents().getChildFile ("Library");
+    const auto shared = library.getChildFile ("common/Warm.rcp");
+    ASSERT_TRUE (library.getChildFile ("Factory").createDirectory());
+    ASSERT_TRUE (shared.getParentDirectory().createDirectory());
+    ASSERT_TRUE (shared.replaceWithText ("the shared preset's old bytes"));
+    ASSERT_TRUE (library.getChildFile ("Factory").createSymbolicLink (presetFolder().getChildFile ("Factory"), false));
+    const auto link = presetFolder().getChildFile ("Factory/Warm.rcp");
+    ASSERT_TRUE (juce::File::createSymbolicLink (link, "../common/Warm.rcp", false));
+    const auto decoy = writePreset ("common/Warm.rcp", 0.11f);
+    const auto decoyBytes = contentOf (decoy);
+
+    setParameter (ParameterIds::driveKnob, 0.25f);
+    parameters().copyState();
+    EXPECT_TRUE (manager().savePreset (nullptr, link));
+
+    EXPECT_EQ (contentOf (shared), currentState());
+    EXPECT_EQ (contentOf (decoy), decoyBytes);
+    EXPECT_TRUE (library.getChildFile ("Factory/Warm.rcp").isSymbolicLink());
+    EXPECT_TRUE (dialogs.failures.isEmpty());
+    EXPECT_EQ (shared.getParentDirectory().findChildFiles (juce::File::findFiles, false).size(), 1)
+        << "no temporary file is left behind";
+
+    // Loading it back gives the new preset.
+    setParameter (ParameterIds::driveKnob, 0.5f);
+    parameters().copyState();
+    EXPECT_TRUE (manager().loadPreset (link, nullptr));
+    EXPECT_NEAR (drive(), 0.25f, 1e-5f);
+}
+
 // A host scanning or loading the plug-in must see no dialog, and the
 // plug-in plays without its Default preset.
 TEST_F (ProcessorPresetManagerTest, ADefaultPresetThatCannotBeWrittenIsQuietAndThePluginStillPlays)

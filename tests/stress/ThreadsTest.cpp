@@ -10,9 +10,14 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
+#include <future>
 #include <iostream>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 
 using namespace vellumor;
 using namespace vellumor::testing;
@@ -261,8 +266,9 @@ TEST (Threads, HostReadsLatencyParametersAndStateWhileUltraToggles)
 
 // A host that prepares on a thread of its own while the latency timer runs on
 // the message thread, the two rates giving two latencies so that each prepare
-// writes a new one. Whatever the timer did meanwhile, the last prepare's
-// latency stands, at once and after the timer's next ticks.
+// writes a new one. A prepare that met the timer leaves its number to the
+// timer, so the last prepare's latency stands within the timer's next ticks,
+// and stays.
 TEST (Threads, PrepareOnHostThreadWhileLatencyTimerRuns)
 {
     TemporaryHome home;
@@ -291,9 +297,146 @@ TEST (Threads, PrepareOnHostThreadWhileLatencyTimerRuns)
     hostThread.join();
 
     const int lastLatency = prepares.load() % 2 == 0 ? latencyAtOtherRate : latencyAtRate;
-    EXPECT_EQ (processor->getLatencySamples(), lastLatency);
+    EXPECT_TRUE (pumpUntil ([&] { return processor->getLatencySamples() == lastLatency; }));
     pumpMessages (200);
     EXPECT_EQ (processor->getLatencySamples(), lastLatency);
     std::cout << "[ threads  ] " << prepares.load() << " prepares beside the latency timer\n";
     EXPECT_GE (prepares.load(), 2);
+}
+
+namespace
+{
+
+// Stands in for a host that answers the announcement of a new latency on its
+// message thread, where the VST3 wrapper calls it, the first time it comes.
+class LatencyAnnouncementHandler final : public juce::AudioProcessorListener
+{
+public:
+    std::function<void()> answer;
+    std::atomic<bool> answered { false };
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (! details.latencyChanged || ! juce::MessageManager::existsAndIsCurrentThread() || answer == nullptr)
+            return;
+        const auto answerOnce = std::exchange (answer, nullptr);
+        answerOnce();
+        answered = true;
+    }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+};
+
+// ThreadSanitizer does not see the timed lock of std::timed_mutex: this
+// tries a plain one until the time is up.
+bool lockWithin (std::mutex& mutex, std::chrono::seconds patience)
+{
+    const auto end = std::chrono::steady_clock::now() + patience;
+    while (! mutex.try_lock())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    return true;
+}
+
+} // namespace
+
+// A host may answer the announcement by re-activating the plug-in: on the
+// calling thread, on a thread of its own that it waits for, or on its own
+// thread under a mutex of its own that its handler takes too. None of them
+// waits for the plug-in, and the latency of the path then prepared is
+// reported. A regression ends each wait after a few seconds, as a failure.
+TEST (Threads, HostReactivatingOnTheLatencyAnnouncementNeverWaitsForThePlugin)
+{
+    TemporaryHome home;
+    constexpr double playingRate = 48000.0, otherRate = 96000.0;
+    constexpr auto patience = std::chrono::seconds (3);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (std::function<void()> reactivate, std::future<void>& hostWork, bool& answeredInTime)> answer;
+    };
+    const Case cases[] = {
+        { "on the calling thread",
+          [] (auto reactivate, auto&, bool& answeredInTime)
+          {
+              reactivate();
+              answeredInTime = true;
+          } },
+        { "on the host's thread, waiting for it",
+          [&] (auto reactivate, auto& hostWork, bool& answeredInTime)
+          {
+              hostWork = std::async (std::launch::async, reactivate);
+              answeredInTime = hostWork.wait_for (patience) == std::future_status::ready;
+          } },
+        { "under the host's mutex, taken by its handler too",
+          [&] (auto reactivate, auto& hostWork, bool& answeredInTime)
+          {
+              auto hostMutex = std::make_shared<std::mutex>();
+              auto holding = std::make_shared<std::promise<void>>();
+              auto held = holding->get_future();
+              hostWork = std::async (std::launch::async, [=]
+              {
+                  const std::lock_guard<std::mutex> guard (*hostMutex);
+                  holding->set_value();
+                  reactivate();
+              });
+              answeredInTime = held.wait_for (patience) == std::future_status::ready && lockWithin (*hostMutex, patience);
+              if (answeredInTime)
+                  hostMutex->unlock();
+          } },
+    };
+
+    const int expectedLatency = [&]
+    {
+        auto reference = std::make_unique<GuipluginAudioProcessor>();
+        reference->getValueTreeState()->getParameter (ParameterIds::ultraButton)->setValueNotifyingHost (1.0f);
+        reference->setRateAndBufferSizeDetails (otherRate, maximumBlockSize);
+        reference->prepareToPlay (otherRate, maximumBlockSize);
+        return reference->getLatencySamples();
+    }();
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.what);
+        auto processor = std::make_unique<GuipluginAudioProcessor>();
+        processor->setRateAndBufferSizeDetails (playingRate, maximumBlockSize);
+        processor->prepareToPlay (playingRate, maximumBlockSize);
+        const int latencyBefore = processor->getLatencySamples();
+
+        LatencyAnnouncementHandler host;
+        processor->addListener (&host);
+        std::future<void> hostWork;
+        bool answeredInTime = false;
+        const auto reactivate = [&processor]
+        {
+            processor->releaseResources();
+            processor->setRateAndBufferSizeDetails (otherRate, maximumBlockSize);
+            processor->prepareToPlay (otherRate, maximumBlockSize);
+        };
+        host.answer = [&] { testCase.answer (reactivate, hostWork, answeredInTime); };
+
+        // Ultra switched on while playing: the running path's new latency
+        // reaches the host from the timer.
+        processor->getValueTreeState()->getParameter (ParameterIds::ultraButton)->setValueNotifyingHost (1.0f);
+        juce::AudioBuffer<float> silence (2, maximumBlockSize);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 40; ++block)
+        {
+            silence.clear();
+            processor->processBlock (silence, midi);
+        }
+        EXPECT_TRUE (pumpUntil ([&] { return host.answered.load(); }));
+        EXPECT_TRUE (answeredInTime);
+        if (hostWork.valid())
+            hostWork.wait();
+
+        EXPECT_TRUE (pumpUntil ([&] { return processor->getLatencySamples() == expectedLatency; }))
+            << "reported " << processor->getLatencySamples() << ", the path prepared has " << expectedLatency;
+        EXPECT_NE (latencyBefore, expectedLatency);
+        processor->removeListener (&host);
+    }
 }
