@@ -185,6 +185,19 @@ int preparedLatency (bool ultra)
     return reference->getLatencySamples();
 }
 
+// Sets Ultra Mode, then plays silence until its switch sequence has ended.
+void switchUltraAndPlayTheSwitchThrough (GuipluginAudioProcessor& processor, bool on)
+{
+    processor.getValueTreeState()->getParameter (ParameterIds::ultraButton)->setValueNotifyingHost (on ? 1.0f : 0.0f);
+    juce::AudioBuffer<float> silence (2, maximumBlockSize);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 40; ++block)
+    {
+        silence.clear();
+        processor.processBlock (silence, midi);
+    }
+}
+
 // Steady noise, with Ultra Mode toggled the way a host delivers automation:
 // within the audio callback.
 void runAudioTogglingUltra (GuipluginAudioProcessor& processor, const std::atomic<bool>& stop, std::atomic<int>& toggles)
@@ -244,14 +257,7 @@ TEST (Threads, HostReadsLatencyParametersAndStateWhileUltraToggles)
 
     // With the audio stopped, Ultra ends off and the switch runs to its end:
     // the reported latency follows within the message loop.
-    processor->getValueTreeState()->getParameter (ParameterIds::ultraButton)->setValueNotifyingHost (0.0f);
-    juce::AudioBuffer<float> silence (2, maximumBlockSize);
-    juce::MidiBuffer midi;
-    for (int block = 0; block < 40; ++block)
-    {
-        silence.clear();
-        processor->processBlock (silence, midi);
-    }
+    switchUltraAndPlayTheSwitchThrough (*processor, false);
     EXPECT_TRUE (pumpUntil ([&] { return processor->getLatencySamples() == latencyOff; }))
         << "reported " << processor->getLatencySamples() << ", Ultra off has " << latencyOff;
 
@@ -421,14 +427,7 @@ TEST (Threads, HostReactivatingOnTheLatencyAnnouncementNeverWaitsForThePlugin)
 
         // Ultra switched on while playing: the running path's new latency
         // reaches the host from the timer.
-        processor->getValueTreeState()->getParameter (ParameterIds::ultraButton)->setValueNotifyingHost (1.0f);
-        juce::AudioBuffer<float> silence (2, maximumBlockSize);
-        juce::MidiBuffer midi;
-        for (int block = 0; block < 40; ++block)
-        {
-            silence.clear();
-            processor->processBlock (silence, midi);
-        }
+        switchUltraAndPlayTheSwitchThrough (*processor, true);
         EXPECT_TRUE (pumpUntil ([&] { return host.answered.load(); }));
         EXPECT_TRUE (answeredInTime);
         if (hostWork.valid())
