@@ -310,6 +310,25 @@ TEST_F (ProcessorPresetManagerTest, SavingOverARelativeLinkInALinkedFolderWrites
     EXPECT_NEAR (drive(), 0.25f, 1e-5f);
 }
 
+// A loop of links resolves to no file: the save still ends, and writes
+// nothing outside the loop.
+TEST_F (ProcessorPresetManagerTest, SavingOverALoopOfLinksEndsWithinTheLoop)
+{
+    const auto first = presetFolder().getChildFile ("Loop.rcp");
+    const auto second = home.documents().getChildFile ("Loop again.rcp");
+    ASSERT_TRUE (juce::File::createSymbolicLink (first, second.getFullPathName(), false));
+    ASSERT_TRUE (juce::File::createSymbolicLink (second, "Brindlewick/Presets/Vellum/Loop.rcp", false));
+    const auto isInTheLoop = [&] (const auto& entry) { return entry.first.endsWith ("Loop.rcp") || entry.first.endsWith ("Loop again.rcp"); };
+    auto outside = snapshotOf (home.documents());
+    outside.erase (std::remove_if (outside.begin(), outside.end(), isInTheLoop), outside.end());
+
+    manager().savePreset (nullptr, first);
+
+    auto outsideAfter = snapshotOf (home.documents());
+    outsideAfter.erase (std::remove_if (outsideAfter.begin(), outsideAfter.end(), isInTheLoop), outsideAfter.end());
+    EXPECT_EQ (outsideAfter, outside);
+}
+
 // A host scanning or loading the plug-in must see no dialog, and the
 // plug-in plays without its Default preset.
 TEST_F (ProcessorPresetManagerTest, ADefaultPresetThatCannotBeWrittenIsQuietAndThePluginStillPlays)
