@@ -129,7 +129,7 @@ TEST_F (PresetDialogLifetimeTest, WhatRunsAfterADialogTouchesOnlyWhatIsLeftAndKe
         { "a vanished preset, a file chosen", Operation::load, Question::open, "Warm.rcp", true, nullptr, 0.7f },
         { "a vanished preset, chooser cancelled", Operation::load, Question::open, nullptr, true, nullptr, 0.3f },
         { "a load that fails", Operation::load, Question::failure, nullptr, true, nullptr, 0.3f },
-        { "a delete that fails", Operation::remove, Question::failure, nullptr, true, nullptr, 0.3f },
+        { "a delete that cannot tell which file", Operation::remove, Question::failure, nullptr, true, nullptr, 0.3f },
     };
 
     for (const bool processorGoes : { false, true })
