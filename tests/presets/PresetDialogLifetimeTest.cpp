@@ -146,8 +146,7 @@ TEST_F (PresetDialogLifetimeTest, WhatRunsAfterADialogTouchesOnlyWhatIsLeftAndKe
             writePreset ("Drums/Twin.rcp", 0.45f);
             box().updatePresetList();
 
-            dialogs = {};
-            processor->getPresetManager()->setDialogs (dialogs.make());
+            dialogs = {}; // the manager's dialogs answer from this same object
             dialogs.saveAnswer = dialogs.openAnswer = testCase.answer != nullptr ? folder.getChildFile (testCase.answer) : juce::File();
             dialogs.overwriteAnswer = testCase.overwrite;
             dialogs.actDuring = testCase.during;

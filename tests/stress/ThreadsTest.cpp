@@ -176,12 +176,12 @@ namespace
 {
 
 // The latency a freshly prepared processor reports for the given Ultra setting.
-int preparedLatency (bool ultra)
+int preparedLatency (bool ultra, double rate = sampleRate)
 {
     auto reference = std::make_unique<GuipluginAudioProcessor>();
     reference->getValueTreeState()->getParameter (ParameterIds::ultraButton)->setValueNotifyingHost (ultra ? 1.0f : 0.0f);
-    reference->setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
-    reference->prepareToPlay (sampleRate, maximumBlockSize);
+    reference->setRateAndBufferSizeDetails (rate, maximumBlockSize);
+    reference->prepareToPlay (rate, maximumBlockSize);
     return reference->getLatencySamples();
 }
 
@@ -396,14 +396,7 @@ TEST (Threads, HostReactivatingOnTheLatencyAnnouncementNeverWaitsForThePlugin)
           } },
     };
 
-    const int expectedLatency = [&]
-    {
-        auto reference = std::make_unique<GuipluginAudioProcessor>();
-        reference->getValueTreeState()->getParameter (ParameterIds::ultraButton)->setValueNotifyingHost (1.0f);
-        reference->setRateAndBufferSizeDetails (otherRate, maximumBlockSize);
-        reference->prepareToPlay (otherRate, maximumBlockSize);
-        return reference->getLatencySamples();
-    }();
+    const int expectedLatency = preparedLatency (true, otherRate);
 
     for (const auto& testCase : cases)
     {
