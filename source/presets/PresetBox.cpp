@@ -39,6 +39,7 @@ PresetBox::PresetBox (ProcessorPresetManager& managerToUse)
 
     refreshValues();
     manager.valueTreeState.state.addListener (this);
+    manager.boxes.add (this);
 
     // The box shows nothing yet, so the clear in here schedules no load.
     updatePresetList();
@@ -46,6 +47,7 @@ PresetBox::PresetBox (ProcessorPresetManager& managerToUse)
 
 PresetBox::~PresetBox()
 {
+    manager.boxes.removeFirstMatchingValue (this);
     manager.valueTreeState.state.removeListener (this);
 }
 

@@ -12,6 +12,7 @@ namespace vellumor
 namespace
 {
 constexpr int streamBufferSize = 16384;
+// As many links as the system follows in one path before it gives up.
 constexpr int maximumLinkHops = 40;
 
 // The folder a path lies in, as the system finds it: through every link and
@@ -27,13 +28,17 @@ std::filesystem::path realFolderOf (const std::filesystem::path& path)
 // the link a link. The file written is the one the system resolves the link
 // to: a relative link is read from the folder the link really lies in, not
 // from the path it was reached by. The invalid File where that leads to no
-// folder; past the hop limit (a loop), the file the hops stopped at.
+// folder, or where a link is still left after as many hops as the system
+// takes (a loop, or too long a chain): the system opens no file there, and
+// writing beside the last link would replace it.
 juce::File followLinks (const juce::File& file)
 {
     auto path = pathOf (file);
     std::error_code error;
-    for (int hop = 0; hop < maximumLinkHops && std::filesystem::is_symlink (path, error); ++hop)
+    for (int hop = 0; std::filesystem::is_symlink (path, error); ++hop)
     {
+        if (hop == maximumLinkHops)
+            return {};
         const auto target = std::filesystem::read_symlink (path, error);
         const auto folder = realFolderOf (path);
         if (error || folder.empty())
@@ -151,7 +156,10 @@ bool ProcessorPresetManager::savePreset (juce::ValueTree::Listener* listenerToEx
     }
 
     if (writePreset (listenerToExclude, file))
+    {
+        showInOtherBoxes (listenerToExclude);
         return true;
+    }
 
     reportFailure ("The preset could not be saved as\n" + file.getFullPathName());
     return false;
@@ -233,9 +241,14 @@ bool ProcessorPresetManager::loadPreset (juce::File file, PresetBox* box)
 
     const bool loaded = readState (file);
     if (loaded)
+    {
         rememberCurrentPresetFile (file);
+        showInOtherBoxes (boxToFollow.getComponent());
+    }
     else
+    {
         reportFailure ("The preset file could not be loaded:\n" + file.getFullPathName());
+    }
 
     // An accepted load replaced the tree object; the box must follow it.
     if (self != nullptr && boxToFollow != nullptr)
@@ -293,6 +306,15 @@ int ProcessorPresetManager::findCurrentPresetIndex() const
         found = i;
     }
     return found;
+}
+
+void ProcessorPresetManager::showInOtherBoxes (const juce::ValueTree::Listener* boxThatStartedIt)
+{
+    // Compared by address only: the pointer may be to a box already deleted.
+    // A rebuild runs no message loop, so no box comes or goes meanwhile.
+    for (auto* box : boxes)
+        if (static_cast<const juce::ValueTree::Listener*> (box) != boxThatStartedIt)
+            box->updatePresetList();
 }
 
 int ProcessorPresetManager::countPresetsNamed (const juce::String& name) const

@@ -25,9 +25,9 @@ public:
     // Saves the current state; the empty File asks the user where.
     // listenerToExclude is not told about the two preset properties changing;
     // it is used only after the dialog, so it must outlive that (the preset
-    // box asks first, then saves). True once the file holds the state; a
-    // save that fails tells the user and leaves the preset's name and flag
-    // as they were.
+    // box asks first, then saves). True once the file holds the state, and
+    // every other box then shows it; a save that fails tells the user and
+    // leaves the preset's name and flag as they were.
     //
     // Every dialog runs a message loop, in which the host may close the
     // editor or delete the processor, and this manager with it: what runs
@@ -35,8 +35,9 @@ public:
     bool savePreset (juce::ValueTree::Listener* listenerToExclude, juce::File file);
 
     // Loads a preset; a missing file asks the user which. box, when given
-    // and still there, is re-bound to the state tree afterwards. True when
-    // the state was replaced; a file that cannot be loaded tells the user.
+    // and still there, is re-bound to the state tree afterwards, and every
+    // other box shows the preset loaded. True when the state was replaced; a
+    // file that cannot be loaded tells the user.
     bool loadPreset (juce::File file, PresetBox* box);
 
     // The entry of the listed presets that holds the current preset, or -1.
@@ -62,6 +63,9 @@ private:
     juce::File askForFileToSave();
     bool readState (const juce::File& file);
     void rememberCurrentPresetFile (const juce::File& file);
+    // Every box but the one that started a save or load rebuilds its list:
+    // that one may be gone, and another opened while a dialog was up.
+    void showInOtherBoxes (const juce::ValueTree::Listener* boxThatStartedIt);
     int countPresetsNamed (const juce::String& name) const;
     void reportFailure (const juce::String& message) const;
 
@@ -80,6 +84,9 @@ private:
     juce::File currentPresetFile;
     juce::ValueTree currentPresetTree;
     juce::String currentPresetName;
+
+    // The boxes showing this manager's presets, each while it exists.
+    juce::Array<PresetBox*> boxes;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ProcessorPresetManager)
     JUCE_DECLARE_NON_COPYABLE (ProcessorPresetManager)

@@ -22,10 +22,14 @@ LatencyReport::~LatencyReport() { stopTimer(); }
 void LatencyReport::reportNow (int samples)
 {
     // Published first: when the timer holds the lock, it reports this number.
-    published.store (samples, std::memory_order_relaxed);
+    // Both atomics are sequentially consistent here, so a timer that clears
+    // or takes the flag after it is raised reads this number or a later one.
+    published.store (samples);
     const juce::ScopedTryLock lock (reportLock);
     if (lock.isLocked())
         processor.setLatencySamples (samples);
+    else
+        leftForTimer.store (true);
 }
 
 void LatencyReport::publish (int samples)
@@ -42,14 +46,16 @@ void LatencyReport::timerCallback()
     if (! lock.isLocked())
         return;
 
+    // A number left before this call is the one it reports.
+    leftForTimer.store (false);
+    processor.setLatencySamples (published.load());
+
     // The host may have prepared the plug-in while the call was inside it:
-    // that number was left published, and is reported before the lock goes.
-    int samples = 0;
-    do
-    {
-        samples = published.load (std::memory_order_relaxed);
-        processor.setLatencySamples (samples);
-    } while (published.load (std::memory_order_relaxed) != samples);
+    // that number is reported once more before the lock goes. Whatever the
+    // audio thread publishes meanwhile waits for the next tick, so a host
+    // slow to answer is called at most twice per tick.
+    if (leftForTimer.exchange (false))
+        processor.setLatencySamples (published.load());
 }
 
 } // namespace vellumor

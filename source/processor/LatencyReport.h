@@ -19,11 +19,13 @@ namespace vellumor
 // latency may call the host before it returns, and a host may answer by
 // preparing the plug-in on another thread and waiting for it: nothing that
 // the host calls ever waits for a lock held around a call into the host. A
-// prepareToPlay that finds the timer reporting leaves its number published,
-// and the timer reports it as soon as its own call returns, or at its next
-// tick; a tick that finds a prepareToPlay reporting is skipped. So a
-// prepareToPlay that does not meet the timer reports before it returns, and
-// any other number is reported within one timer period.
+// prepareToPlay that finds the timer reporting leaves its number published
+// and says so, and the timer reports it once more as soon as its own call
+// returns, or at its next tick; a tick that finds a prepareToPlay reporting
+// is skipped. So a prepareToPlay that does not meet the timer reports before
+// it returns, any other number is reported within one timer period, and a
+// tick calls the host at most twice, however often the audio thread
+// publishes while the host answers.
 //
 // The host's reads cannot take the lock: on Linux the framework's VST3
 // wrapper runs its message loop, and so this timer, on a thread of its own
@@ -50,6 +52,8 @@ private:
     juce::AudioProcessor& processor;
     const bool readOnAudioThread;
     std::atomic<int> published { 0 };
+    // Raised by a prepareToPlay that found the timer reporting.
+    std::atomic<bool> leftForTimer { false };
     // Re-entrant: the host may answer the announcement by preparing again on
     // the same thread, which then reports at once.
     juce::CriticalSection reportLock;

@@ -36,7 +36,11 @@ protected:
         processor->getPresetManager()->setDialogs (dialogs.make());
         setDrive (0.3f);
         processor->getValueTreeState()->state.setProperty ("Current_Selected_Preset", currentPreset, nullptr);
+        openEditor();
+    }
 
+    void openEditor()
+    {
         auto options = GuipluginAudioProcessorEditor::defaultSettingsOptions();
         options.folderName = home.documents().getParentDirectory().getChildFile ("settings").getFullPathName();
         editor = std::make_unique<GuipluginAudioProcessorEditor> (*processor, options);
@@ -250,6 +254,88 @@ TEST_F (PresetDialogLifetimeTest, ARestoreAPickOrASecondSaveDuringTheSaveDialogS
         EXPECT_EQ (box().getText(), "Outer");
         EXPECT_EQ (box().getSelectedItemIndex(), processor->getPresetManager()->getPresets().indexOf (outer));
         EXPECT_EQ (home.presetFolder().getChildFile ("Inner.rcp").existsAsFile(), juce::String (testCase.what) == "the user saves again");
+    }
+}
+
+// The host closes the plug-in's window while a dialog is up, and the user
+// opens it again: the new box shows the preset then saved or loaded, selected
+// and listed, as the box that started the dialog would have. A cancelled
+// dialog leaves the new box as it opened.
+TEST_F (PresetDialogLifetimeTest, AWindowReopenedDuringADialogShowsWhatItSavedOrLoaded)
+{
+    struct Case
+    {
+        const char* what;
+        Question during;
+        const char* answer; // relative to the preset folder; null cancels
+        bool overwrite;
+        float driveAfter;
+    };
+    const Case cases[] = {
+        { "the save chooser, a new name", Question::save, "New2.rcp", true, 0.3f },
+        { "the overwrite question, yes", Question::overwrite, "Other.rcp", true, 0.3f },
+        { "the open chooser of a vanished preset", Question::open, "Other.rcp", true, 0.7f },
+        { "the save chooser, cancelled", Question::save, nullptr, true, 0.3f },
+        { "the overwrite question, no", Question::overwrite, "Other.rcp", false, 0.3f },
+        { "the open chooser of a vanished preset, cancelled", Question::open, nullptr, true, 0.3f },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.what);
+        openPlugin ("Warm");
+        const auto folder = home.presetFolder();
+        writePreset ("Warm.rcp", 0.5f);
+        writePreset ("Other.rcp", 0.7f);
+        const auto gone = writePreset ("Gone.rcp", 0.2f);
+        const bool loads = testCase.during == Question::open;
+        // The user has turned a knob since Warm was loaded.
+        processor->getValueTreeState()->state.setProperty ("Preset_Has_Been_Modified", ! loads, nullptr);
+        box().updatePresetList();
+
+        dialogs = {};
+        dialogs.saveAnswer = dialogs.openAnswer = testCase.answer != nullptr ? folder.getChildFile (testCase.answer) : juce::File();
+        dialogs.overwriteAnswer = testCase.overwrite;
+        dialogs.actDuring = testCase.during;
+        juce::String textWhenReopened;
+        int selectionWhenReopened = -2;
+        dialogs.actWhileUp = [&]
+        {
+            editor.reset();
+            openEditor();
+            textWhenReopened = box().getText();
+            selectionWhenReopened = box().getSelectedItemIndex();
+        };
+
+        if (loads)
+        {
+            selectPreset (gone);
+            EXPECT_TRUE (gone.deleteFile());
+        }
+        else
+        {
+            click ("Save Button");
+        }
+        pumpUntilActed();
+        ASSERT_TRUE (editor != nullptr);
+        EXPECT_NEAR (drive(), testCase.driveAfter, 1e-5f);
+
+        const bool changed = testCase.answer != nullptr && testCase.overwrite;
+        if (! changed)
+        {
+            EXPECT_EQ (box().getText(), textWhenReopened);
+            EXPECT_EQ (box().getSelectedItemIndex(), selectionWhenReopened);
+            continue;
+        }
+
+        const auto file = folder.getChildFile (testCase.answer);
+        const auto name = file.getFileNameWithoutExtension();
+        EXPECT_EQ (currentName(), name);
+        EXPECT_EQ (box().getText(), name);
+        const auto index = processor->getPresetManager()->getPresets().indexOf (file);
+        EXPECT_GE (index, 0) << "the box lists the file";
+        EXPECT_EQ (box().getSelectedItemIndex(), index);
+        EXPECT_EQ (box().getItemText (index), name);
     }
 }
 

@@ -310,23 +310,91 @@ TEST_F (ProcessorPresetManagerTest, SavingOverARelativeLinkInALinkedFolderWrites
     EXPECT_NEAR (drive(), 0.25f, 1e-5f);
 }
 
-// A loop of links resolves to no file: the save still ends, and writes
-// nothing outside the loop.
-TEST_F (ProcessorPresetManagerTest, SavingOverALoopOfLinksEndsWithinTheLoop)
+// The system opens no file through a loop of links or a chain longer than
+// it follows: such a save fails as any other, leaves every link and file as
+// it was, and keeps the preset's name and mark. A chain as long as the
+// system follows saves to its end.
+TEST_F (ProcessorPresetManagerTest, SavingThroughLinksSavesOnlyWhereTheSystemResolvesThem)
 {
-    const auto first = presetFolder().getChildFile ("Loop.rcp");
-    const auto second = home.documents().getChildFile ("Loop again.rcp");
-    ASSERT_TRUE (juce::File::createSymbolicLink (first, second.getFullPathName(), false));
-    ASSERT_TRUE (juce::File::createSymbolicLink (second, "Brindlewick/Presets/Vellum/Loop.rcp", false));
-    const auto isInTheLoop = [&] (const auto& entry) { return entry.first.endsWith ("Loop.rcp") || entry.first.endsWith ("Loop again.rcp"); };
-    auto outside = snapshotOf (home.documents());
-    outside.erase (std::remove_if (outside.begin(), outside.end(), isInTheLoop), outside.end());
+    const auto documents = home.documents();
+    const auto chainFolder = documents.getChildFile ("Chain");
+    const auto end = chainFolder.getChildFile ("End.rcp");
+    const auto link = [] (const juce::File& at, const juce::String& target)
+    {
+        EXPECT_TRUE (juce::File::createSymbolicLink (at, target, false)) << at.getFullPathName();
+        return at;
+    };
+    // From the preset folder through the chain's folder to a preset file there.
+    const auto chainOf = [&] (int links)
+    {
+        EXPECT_TRUE (chainFolder.createDirectory());
+        EXPECT_TRUE (end.replaceWithText ("the last file's old bytes"));
+        auto target = end.getFileName();
+        for (int i = links - 1; i > 0; --i)
+            target = link (chainFolder.getChildFile ("L" + juce::String (i) + ".rcp"), target).getFileName();
+        return link (presetFolder().getChildFile ("Chain.rcp"), chainFolder.getChildFile (target).getFullPathName());
+    };
 
-    manager().savePreset (nullptr, first);
+    struct Case
+    {
+        const char* what;
+        std::function<juce::File()> makeLinks; // gives the file saved over
+        bool resolves;
+    };
+    const Case cases[] = {
+        { "a link to itself", [&] { return link (presetFolder().getChildFile ("Self.rcp"), "Self.rcp"); }, false },
+        { "a loop of two, across folders",
+          [&]
+          {
+              const auto first = presetFolder().getChildFile ("Loop.rcp");
+              link (documents.getChildFile ("Loop again.rcp"), first.getRelativePathFrom (documents));
+              return link (first, documents.getChildFile ("Loop again.rcp").getFullPathName());
+          },
+          false },
+        { "a loop of three",
+          [&]
+          {
+              link (presetFolder().getChildFile ("M2.rcp"), "M3.rcp");
+              link (presetFolder().getChildFile ("M3.rcp"), "M1.rcp");
+              return link (presetFolder().getChildFile ("M1.rcp"), "M2.rcp");
+          },
+          false },
+        { "a chain one link longer than the system follows", [&] { return chainOf (41); }, false },
+        { "a chain of 45 links", [&] { return chainOf (45); }, false },
+        { "a chain as long as the system follows", [&] { return chainOf (40); }, true },
+    };
 
-    auto outsideAfter = snapshotOf (home.documents());
-    outsideAfter.erase (std::remove_if (outsideAfter.begin(), outsideAfter.end(), isInTheLoop), outsideAfter.end());
-    EXPECT_EQ (outsideAfter, outside);
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.what);
+        ASSERT_TRUE (documents.deleteRecursively());
+        ASSERT_TRUE (presetFolder().createDirectory());
+        const auto savedAs = testCase.makeLinks();
+        ASSERT_EQ (savedAs.existsAsFile(), testCase.resolves) << "the system opens the file through the links";
+        setParameter (ParameterIds::driveKnob, 0.6f);
+        parameters().copyState();
+        setPresetProperties ("Warm", true);
+        dialogs.failures.clear();
+        const auto before = snapshotOf (documents);
+
+        EXPECT_EQ (manager().savePreset (nullptr, savedAs), testCase.resolves);
+
+        EXPECT_EQ (dialogs.failures.size(), testCase.resolves ? 0 : 1);
+        if (testCase.resolves)
+        {
+            EXPECT_EQ (contentOf (end), currentState());
+            EXPECT_EQ (currentName(), "Chain");
+            EXPECT_TRUE (savedAs.isSymbolicLink());
+            for (int i = 1; i < 40; ++i)
+                EXPECT_TRUE (chainFolder.getChildFile ("L" + juce::String (i) + ".rcp").isSymbolicLink()) << i;
+        }
+        else
+        {
+            EXPECT_EQ (snapshotOf (documents), before) << "nothing on disk changed";
+            EXPECT_EQ (currentName(), "Warm");
+            EXPECT_EQ (modifiedFlag(), juce::var (true));
+        }
+    }
 }
 
 // A host scanning or loading the plug-in must see no dialog, and the

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -313,24 +314,38 @@ TEST (Threads, PrepareOnHostThreadWhileLatencyTimerRuns)
 namespace
 {
 
-// Stands in for a host that answers the announcement of a new latency on its
-// message thread, where the VST3 wrapper calls it, the first time it comes.
+// Stands in for a host that answers each announcement of a new latency on
+// its message thread, where the VST3 wrapper calls it. It counts the calls
+// that come within one message: each tick of the plug-in's timer is one.
 class LatencyAnnouncementHandler final : public juce::AudioProcessorListener
 {
 public:
-    std::function<void()> answer;
-    std::atomic<bool> answered { false };
+    // Told how many announcements came before this one.
+    std::function<void (int)> answer;
+    std::atomic<int> announcements { 0 };
+    int mostCallsWithinOneMessage = 0;
 
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
     {
-        if (! details.latencyChanged || ! juce::MessageManager::existsAndIsCurrentThread() || answer == nullptr)
+        if (! details.latencyChanged || ! juce::MessageManager::existsAndIsCurrentThread())
             return;
-        const auto answerOnce = std::exchange (answer, nullptr);
-        answerOnce();
-        answered = true;
+        countCallWithinThisMessage();
+        answer (announcements++);
     }
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+private:
+    // Posted at a message's first call, before any answer can take long, the
+    // reset runs only once that message has been handled.
+    void countCallWithinThisMessage()
+    {
+        if ((*callsWithinThisMessage)++ == 0)
+            juce::MessageManager::callAsync ([calls = callsWithinThisMessage] { *calls = 0; });
+        mostCallsWithinOneMessage = std::max (mostCallsWithinOneMessage, *callsWithinThisMessage);
+    }
+
+    std::shared_ptr<int> callsWithinThisMessage = std::make_shared<int> (0);
 };
 
 // ThreadSanitizer does not see the timed lock of std::timed_mutex: this
@@ -354,49 +369,79 @@ bool lockWithin (std::mutex& mutex, std::chrono::seconds patience)
 // thread under a mutex of its own that its handler takes too. None of them
 // waits for the plug-in, and the latency of the path then prepared is
 // reported. A regression ends each wait after a few seconds, as a failure.
-TEST (Threads, HostReactivatingOnTheLatencyAnnouncementNeverWaitsForThePlugin)
+// A host slow to answer while the audio goes on may find a new latency
+// published by the time each answer ends: the plug-in still calls it at most
+// twice per tick, and reports the last number.
+TEST (Threads, HostAnsweringTheLatencyAnnouncementNeverWaitsForThePluginNorKeepsIt)
 {
     TemporaryHome home;
     constexpr double playingRate = 48000.0, otherRate = 96000.0;
     constexpr auto patience = std::chrono::seconds (3);
+    constexpr int switchesWhileAnswering = 6;
+
+    const auto reactivate = [] (GuipluginAudioProcessor& processor)
+    {
+        processor.releaseResources();
+        processor.setRateAndBufferSizeDetails (otherRate, maximumBlockSize);
+        processor.prepareToPlay (otherRate, maximumBlockSize);
+    };
 
     struct Case
     {
         const char* what;
-        std::function<void (std::function<void()> reactivate, std::future<void>& hostWork, bool& answeredInTime)> answer;
+        // Each announcement on the message thread, told how many came before.
+        std::function<void (GuipluginAudioProcessor&, int, std::future<void>& hostWork, bool& answeredInTime)> answer;
+        int announcements;
+        int finalLatency;
     };
     const Case cases[] = {
-        { "on the calling thread",
-          [] (auto reactivate, auto&, bool& answeredInTime)
+        { "re-activating on the calling thread",
+          [&] (auto& processor, int before, auto&, bool& answeredInTime)
           {
-              reactivate();
+              if (before > 0)
+                  return;
+              reactivate (processor);
               answeredInTime = true;
-          } },
-        { "on the host's thread, waiting for it",
-          [&] (auto reactivate, auto& hostWork, bool& answeredInTime)
+          },
+          2, preparedLatency (true, otherRate) },
+        { "re-activating on the host's thread, waiting for it",
+          [&] (auto& processor, int before, auto& hostWork, bool& answeredInTime)
           {
-              hostWork = std::async (std::launch::async, reactivate);
+              if (before > 0)
+                  return;
+              hostWork = std::async (std::launch::async, [&] { reactivate (processor); });
               answeredInTime = hostWork.wait_for (patience) == std::future_status::ready;
-          } },
-        { "under the host's mutex, taken by its handler too",
-          [&] (auto reactivate, auto& hostWork, bool& answeredInTime)
+          },
+          2, preparedLatency (true, otherRate) },
+        { "re-activating under the host's mutex, taken by its handler too",
+          [&] (auto& processor, int before, auto& hostWork, bool& answeredInTime)
           {
+              if (before > 0)
+                  return;
               auto hostMutex = std::make_shared<std::mutex>();
               auto holding = std::make_shared<std::promise<void>>();
               auto held = holding->get_future();
-              hostWork = std::async (std::launch::async, [=]
+              hostWork = std::async (std::launch::async, [=, &processor]
               {
                   const std::lock_guard<std::mutex> guard (*hostMutex);
                   holding->set_value();
-                  reactivate();
+                  reactivate (processor);
               });
               answeredInTime = held.wait_for (patience) == std::future_status::ready && lockWithin (*hostMutex, patience);
               if (answeredInTime)
                   hostMutex->unlock();
-          } },
+          },
+          2, preparedLatency (true, otherRate) },
+        { "playing an Ultra switch through in each of its first answers",
+          [] (auto& processor, int before, auto&, bool& answeredInTime)
+          {
+              answeredInTime = true;
+              // Ultra is on when the first announcement comes.
+              if (before < switchesWhileAnswering)
+                  switchUltraAndPlayTheSwitchThrough (processor, before % 2 == 1);
+          },
+          switchesWhileAnswering + 1, preparedLatency (switchesWhileAnswering % 2 == 0, playingRate) },
     };
-
-    const int expectedLatency = preparedLatency (true, otherRate);
 
     for (const auto& testCase : cases)
     {
@@ -410,25 +455,21 @@ TEST (Threads, HostReactivatingOnTheLatencyAnnouncementNeverWaitsForThePlugin)
         processor->addListener (&host);
         std::future<void> hostWork;
         bool answeredInTime = false;
-        const auto reactivate = [&processor]
-        {
-            processor->releaseResources();
-            processor->setRateAndBufferSizeDetails (otherRate, maximumBlockSize);
-            processor->prepareToPlay (otherRate, maximumBlockSize);
-        };
-        host.answer = [&] { testCase.answer (reactivate, hostWork, answeredInTime); };
+        host.answer = [&] (int before) { testCase.answer (*processor, before, hostWork, answeredInTime); };
 
         // Ultra switched on while playing: the running path's new latency
         // reaches the host from the timer.
         switchUltraAndPlayTheSwitchThrough (*processor, true);
-        EXPECT_TRUE (pumpUntil ([&] { return host.answered.load(); }));
+        EXPECT_TRUE (pumpUntil ([&] { return host.announcements.load() >= testCase.announcements; }, 10000));
         EXPECT_TRUE (answeredInTime);
         if (hostWork.valid())
             hostWork.wait();
 
-        EXPECT_TRUE (pumpUntil ([&] { return processor->getLatencySamples() == expectedLatency; }))
-            << "reported " << processor->getLatencySamples() << ", the path prepared has " << expectedLatency;
-        EXPECT_NE (latencyBefore, expectedLatency);
+        EXPECT_TRUE (pumpUntil ([&] { return processor->getLatencySamples() == testCase.finalLatency; }))
+            << "reported " << processor->getLatencySamples() << ", the path now running has " << testCase.finalLatency;
+        EXPECT_NE (latencyBefore, testCase.finalLatency);
+        EXPECT_EQ (host.announcements.load(), testCase.announcements);
+        EXPECT_LE (host.mostCallsWithinOneMessage, 2) << "calls to the host within one tick";
         processor->removeListener (&host);
     }
 }
