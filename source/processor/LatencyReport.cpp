@@ -40,7 +40,7 @@ void LatencyReport::publish (int samples)
         published.store (samples, std::memory_order_relaxed);
 }
 
-void LatencyReport::timerCallback()
+void LatencyReport::reportPublished()
 {
     const juce::ScopedTryLock lock (reportLock);
     if (! lock.isLocked())

@@ -46,8 +46,12 @@ public:
     // Audio thread: no lock and no allocation where the timer reports.
     void publish (int samples);
 
+    // Message thread: what the timer does every period. Sets the published
+    // latency, and once more a number that a prepareToPlay left meanwhile.
+    void reportPublished();
+
 private:
-    void timerCallback() override;
+    void timerCallback() override { reportPublished(); }
 
     juce::AudioProcessor& processor;
     const bool readOnAudioThread;

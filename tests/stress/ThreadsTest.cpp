@@ -314,38 +314,24 @@ TEST (Threads, PrepareOnHostThreadWhileLatencyTimerRuns)
 namespace
 {
 
-// Stands in for a host that answers each announcement of a new latency on
-// its message thread, where the VST3 wrapper calls it. It counts the calls
-// that come within one message: each tick of the plug-in's timer is one.
+// Stands in for a host that answers the announcement of a new latency on its
+// message thread, where the VST3 wrapper calls it, the first time it comes.
 class LatencyAnnouncementHandler final : public juce::AudioProcessorListener
 {
 public:
-    // Told how many announcements came before this one.
-    std::function<void (int)> answer;
-    std::atomic<int> announcements { 0 };
-    int mostCallsWithinOneMessage = 0;
+    std::function<void()> answer;
+    std::atomic<bool> answered { false };
 
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
     {
-        if (! details.latencyChanged || ! juce::MessageManager::existsAndIsCurrentThread())
+        if (! details.latencyChanged || ! juce::MessageManager::existsAndIsCurrentThread() || answer == nullptr)
             return;
-        countCallWithinThisMessage();
-        answer (announcements++);
+        const auto answerOnce = std::exchange (answer, nullptr);
+        answerOnce();
+        answered = true;
     }
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-
-private:
-    // Posted at a message's first call, before any answer can take long, the
-    // reset runs only once that message has been handled.
-    void countCallWithinThisMessage()
-    {
-        if ((*callsWithinThisMessage)++ == 0)
-            juce::MessageManager::callAsync ([calls = callsWithinThisMessage] { *calls = 0; });
-        mostCallsWithinOneMessage = std::max (mostCallsWithinOneMessage, *callsWithinThisMessage);
-    }
-
-    std::shared_ptr<int> callsWithinThisMessage = std::make_shared<int> (0);
 };
 
 // ThreadSanitizer does not see the timed lock of std::timed_mutex: this
@@ -369,79 +355,49 @@ bool lockWithin (std::mutex& mutex, std::chrono::seconds patience)
 // thread under a mutex of its own that its handler takes too. None of them
 // waits for the plug-in, and the latency of the path then prepared is
 // reported. A regression ends each wait after a few seconds, as a failure.
-// A host slow to answer while the audio goes on may find a new latency
-// published by the time each answer ends: the plug-in still calls it at most
-// twice per tick, and reports the last number.
-TEST (Threads, HostAnsweringTheLatencyAnnouncementNeverWaitsForThePluginNorKeepsIt)
+TEST (Threads, HostReactivatingOnTheLatencyAnnouncementNeverWaitsForThePlugin)
 {
     TemporaryHome home;
     constexpr double playingRate = 48000.0, otherRate = 96000.0;
     constexpr auto patience = std::chrono::seconds (3);
-    constexpr int switchesWhileAnswering = 6;
-
-    const auto reactivate = [] (GuipluginAudioProcessor& processor)
-    {
-        processor.releaseResources();
-        processor.setRateAndBufferSizeDetails (otherRate, maximumBlockSize);
-        processor.prepareToPlay (otherRate, maximumBlockSize);
-    };
 
     struct Case
     {
         const char* what;
-        // Each announcement on the message thread, told how many came before.
-        std::function<void (GuipluginAudioProcessor&, int, std::future<void>& hostWork, bool& answeredInTime)> answer;
-        int announcements;
-        int finalLatency;
+        std::function<void (std::function<void()> reactivate, std::future<void>& hostWork, bool& answeredInTime)> answer;
     };
     const Case cases[] = {
-        { "re-activating on the calling thread",
-          [&] (auto& processor, int before, auto&, bool& answeredInTime)
+        { "on the calling thread",
+          [] (auto reactivate, auto&, bool& answeredInTime)
           {
-              if (before > 0)
-                  return;
-              reactivate (processor);
+              reactivate();
               answeredInTime = true;
-          },
-          2, preparedLatency (true, otherRate) },
-        { "re-activating on the host's thread, waiting for it",
-          [&] (auto& processor, int before, auto& hostWork, bool& answeredInTime)
+          } },
+        { "on the host's thread, waiting for it",
+          [&] (auto reactivate, auto& hostWork, bool& answeredInTime)
           {
-              if (before > 0)
-                  return;
-              hostWork = std::async (std::launch::async, [&] { reactivate (processor); });
+              hostWork = std::async (std::launch::async, reactivate);
               answeredInTime = hostWork.wait_for (patience) == std::future_status::ready;
-          },
-          2, preparedLatency (true, otherRate) },
-        { "re-activating under the host's mutex, taken by its handler too",
-          [&] (auto& processor, int before, auto& hostWork, bool& answeredInTime)
+          } },
+        { "under the host's mutex, taken by its handler too",
+          [&] (auto reactivate, auto& hostWork, bool& answeredInTime)
           {
-              if (before > 0)
-                  return;
               auto hostMutex = std::make_shared<std::mutex>();
               auto holding = std::make_shared<std::promise<void>>();
               auto held = holding->get_future();
-              hostWork = std::async (std::launch::async, [=, &processor]
+              hostWork = std::async (std::launch::async, [=]
               {
                   const std::lock_guard<std::mutex> guard (*hostMutex);
                   holding->set_value();
-                  reactivate (processor);
+                  reactivate();
               });
               answeredInTime = held.wait_for (patience) == std::future_status::ready && lockWithin (*hostMutex, patience);
               if (answeredInTime)
                   hostMutex->unlock();
-          },
-          2, preparedLatency (true, otherRate) },
-        { "playing an Ultra switch through in each of its first answers",
-          [] (auto& processor, int before, auto&, bool& answeredInTime)
-          {
-              answeredInTime = true;
-              // Ultra is on when the first announcement comes.
-              if (before < switchesWhileAnswering)
-                  switchUltraAndPlayTheSwitchThrough (processor, before % 2 == 1);
-          },
-          switchesWhileAnswering + 1, preparedLatency (switchesWhileAnswering % 2 == 0, playingRate) },
+          } },
     };
+
+    const int expectedLatency = preparedLatency (true, otherRate);
 
     for (const auto& testCase : cases)
     {
@@ -455,21 +411,126 @@ TEST (Threads, HostAnsweringTheLatencyAnnouncementNeverWaitsForThePluginNorKeeps
         processor->addListener (&host);
         std::future<void> hostWork;
         bool answeredInTime = false;
-        host.answer = [&] (int before) { testCase.answer (*processor, before, hostWork, answeredInTime); };
+        const auto reactivate = [&processor]
+        {
+            processor->releaseResources();
+            processor->setRateAndBufferSizeDetails (otherRate, maximumBlockSize);
+            processor->prepareToPlay (otherRate, maximumBlockSize);
+        };
+        host.answer = [&] { testCase.answer (reactivate, hostWork, answeredInTime); };
 
         // Ultra switched on while playing: the running path's new latency
         // reaches the host from the timer.
         switchUltraAndPlayTheSwitchThrough (*processor, true);
-        EXPECT_TRUE (pumpUntil ([&] { return host.announcements.load() >= testCase.announcements; }, 10000));
+        EXPECT_TRUE (pumpUntil ([&] { return host.answered.load(); }));
         EXPECT_TRUE (answeredInTime);
         if (hostWork.valid())
             hostWork.wait();
 
-        EXPECT_TRUE (pumpUntil ([&] { return processor->getLatencySamples() == testCase.finalLatency; }))
-            << "reported " << processor->getLatencySamples() << ", the path now running has " << testCase.finalLatency;
-        EXPECT_NE (latencyBefore, testCase.finalLatency);
-        EXPECT_EQ (host.announcements.load(), testCase.announcements);
-        EXPECT_LE (host.mostCallsWithinOneMessage, 2) << "calls to the host within one tick";
+        EXPECT_TRUE (pumpUntil ([&] { return processor->getLatencySamples() == expectedLatency; }))
+            << "reported " << processor->getLatencySamples() << ", the path prepared has " << expectedLatency;
+        EXPECT_NE (latencyBefore, expectedLatency);
+        processor->removeListener (&host);
+    }
+}
+
+namespace
+{
+
+// Stands in for a host that answers each announcement of a new latency on
+// its message thread, where the VST3 wrapper calls it, before the call
+// returns.
+class AnsweringHost final : public juce::AudioProcessorListener
+{
+public:
+    // Told how many announcements came before this one.
+    std::function<void (int)> answer;
+    int announcements = 0;
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.latencyChanged && juce::MessageManager::existsAndIsCurrentThread())
+            answer (announcements++);
+    }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+};
+
+} // namespace
+
+// A host slow to answer the announcement finds a new number published by the
+// time each answer ends, as the audio thread goes on, or a prepareToPlay met
+// the tick: each tick still calls the host at most twice, and the last number
+// is reported. The ticks are run here, with no message loop, so that each
+// one's calls are counted exactly.
+TEST (Threads, EachLatencyTickCallsTheHostAtMostTwiceWhateverHappensWhileItAnswers)
+{
+    TemporaryHome home;
+    constexpr int changingAnswers = 6;
+    const auto prepareOnTheHostsThread = [] (LatencyReport& report, int samples)
+    {
+        std::thread ([&report, samples] { report.reportNow (samples); }).join();
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (LatencyReport&, int answersBefore)> answer;
+        int finalLatency;
+    };
+    const Case cases[] = {
+        { "the audio thread publishes during each of the first answers",
+          [] (auto& report, int before)
+          {
+              if (before < changingAnswers)
+                  report.publish (100 + before);
+          },
+          100 + changingAnswers - 1 },
+        { "a prepare on the host's thread meets the first answer, which waits for it",
+          [&] (auto& report, int before)
+          {
+              if (before == 0)
+                  prepareOnTheHostsThread (report, 7);
+          },
+          7 },
+        { "a prepare on the host's thread meets each of the first answers",
+          [&] (auto& report, int before)
+          {
+              if (before < changingAnswers)
+                  prepareOnTheHostsThread (report, 200 + before);
+          },
+          200 + changingAnswers - 1 },
+        { "a prepare on the calling thread in the first answer",
+          [] (auto& report, int before)
+          {
+              if (before == 0)
+                  report.reportNow (7);
+          },
+          7 },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.what);
+        auto processor = std::make_unique<GuipluginAudioProcessor>();
+        LatencyReport report (*processor);
+        AnsweringHost host;
+        host.answer = [&] (int before) { testCase.answer (report, before); };
+        processor->addListener (&host);
+
+        report.publish (50);
+        int ticks = 0, mostCallsInATick = 0;
+        for (int calls = -1; calls != 0 && ticks < 100; ++ticks)
+        {
+            const int before = host.announcements;
+            report.reportPublished();
+            calls = host.announcements - before;
+            mostCallsInATick = std::max (mostCallsInATick, calls);
+        }
+
+        EXPECT_LE (mostCallsInATick, 2);
+        EXPECT_LT (ticks, 100) << "the ticks came to a number the host has";
+        EXPECT_EQ (processor->getLatencySamples(), testCase.finalLatency);
         processor->removeListener (&host);
     }
 }
