@@ -104,6 +104,24 @@ protected:
         box().setSelectedItemIndex (index, juce::sendNotificationAsync);
     }
 
+    // Fresh dialogs with these answers; the null answer cancels. The manager's
+    // dialogs answer from this same object.
+    void scriptDialogs (const char* answer, bool overwrite, Question during)
+    {
+        dialogs = {};
+        dialogs.saveAnswer = dialogs.openAnswer = answer != nullptr ? home.presetFolder().getChildFile (answer) : juce::File();
+        dialogs.overwriteAnswer = overwrite;
+        dialogs.actDuring = during;
+    }
+
+    // Picks a preset from the box and deletes its file before the load runs,
+    // so that the load asks for another.
+    void pickAVanishingPreset (const juce::File& file)
+    {
+        selectPreset (file);
+        EXPECT_TRUE (file.deleteFile());
+    }
+
     // Waits until the scripted dialog has acted, then lets the rest run.
     void pumpUntilActed()
     {
@@ -150,10 +168,7 @@ TEST_F (PresetDialogLifetimeTest, WhatRunsAfterADialogTouchesOnlyWhatIsLeftAndKe
             writePreset ("Drums/Twin.rcp", 0.45f);
             box().updatePresetList();
 
-            dialogs = {}; // the manager's dialogs answer from this same object
-            dialogs.saveAnswer = dialogs.openAnswer = testCase.answer != nullptr ? folder.getChildFile (testCase.answer) : juce::File();
-            dialogs.overwriteAnswer = testCase.overwrite;
-            dialogs.actDuring = testCase.during;
+            scriptDialogs (testCase.answer, testCase.overwrite, testCase.during);
             dialogs.actWhileUp = [&]
             {
                 editor.reset();
@@ -166,12 +181,10 @@ TEST_F (PresetDialogLifetimeTest, WhatRunsAfterADialogTouchesOnlyWhatIsLeftAndKe
                 case Operation::save: click ("Save Button"); break;
                 case Operation::load:
                 {
-                    const bool vanishes = testCase.during == Question::open;
-                    selectPreset (vanishes ? gone : broken);
-                    if (vanishes)
-                    {
-                        EXPECT_TRUE (gone.deleteFile());
-                    }
+                    if (testCase.during == Question::open)
+                        pickAVanishingPreset (gone);
+                    else
+                        selectPreset (broken);
                     break;
                 }
                 case Operation::remove: click ("Delete Button"); break;
@@ -293,10 +306,7 @@ TEST_F (PresetDialogLifetimeTest, AWindowReopenedDuringADialogShowsWhatItSavedOr
         processor->getValueTreeState()->state.setProperty ("Preset_Has_Been_Modified", ! loads, nullptr);
         box().updatePresetList();
 
-        dialogs = {};
-        dialogs.saveAnswer = dialogs.openAnswer = testCase.answer != nullptr ? folder.getChildFile (testCase.answer) : juce::File();
-        dialogs.overwriteAnswer = testCase.overwrite;
-        dialogs.actDuring = testCase.during;
+        scriptDialogs (testCase.answer, testCase.overwrite, testCase.during);
         juce::String textWhenReopened;
         int selectionWhenReopened = -2;
         dialogs.actWhileUp = [&]
@@ -308,14 +318,9 @@ TEST_F (PresetDialogLifetimeTest, AWindowReopenedDuringADialogShowsWhatItSavedOr
         };
 
         if (loads)
-        {
-            selectPreset (gone);
-            EXPECT_TRUE (gone.deleteFile());
-        }
+            pickAVanishingPreset (gone);
         else
-        {
             click ("Save Button");
-        }
         pumpUntilActed();
         ASSERT_TRUE (editor != nullptr);
         EXPECT_NEAR (drive(), testCase.driveAfter, 1e-5f);

@@ -324,6 +324,7 @@ TEST_F (ProcessorPresetManagerTest, SavingThroughLinksSavesOnlyWhereTheSystemRes
         EXPECT_TRUE (juce::File::createSymbolicLink (at, target, false)) << at.getFullPathName();
         return at;
     };
+    const auto chainLink = [&] (int i) { return chainFolder.getChildFile ("L" + juce::String (i) + ".rcp"); };
     // From the preset folder through the chain's folder to a preset file there.
     const auto chainOf = [&] (int links)
     {
@@ -331,7 +332,7 @@ TEST_F (ProcessorPresetManagerTest, SavingThroughLinksSavesOnlyWhereTheSystemRes
         EXPECT_TRUE (end.replaceWithText ("the last file's old bytes"));
         auto target = end.getFileName();
         for (int i = links - 1; i > 0; --i)
-            target = link (chainFolder.getChildFile ("L" + juce::String (i) + ".rcp"), target).getFileName();
+            target = link (chainLink (i), target).getFileName();
         return link (presetFolder().getChildFile ("Chain.rcp"), chainFolder.getChildFile (target).getFullPathName());
     };
 
@@ -386,7 +387,7 @@ TEST_F (ProcessorPresetManagerTest, SavingThroughLinksSavesOnlyWhereTheSystemRes
             EXPECT_EQ (currentName(), "Chain");
             EXPECT_TRUE (savedAs.isSymbolicLink());
             for (int i = 1; i < 40; ++i)
-                EXPECT_TRUE (chainFolder.getChildFile ("L" + juce::String (i) + ".rcp").isSymbolicLink()) << i;
+                EXPECT_TRUE (chainLink (i).isSymbolicLink()) << i;
         }
         else
         {

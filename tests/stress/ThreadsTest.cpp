@@ -314,21 +314,20 @@ TEST (Threads, PrepareOnHostThreadWhileLatencyTimerRuns)
 namespace
 {
 
-// Stands in for a host that answers the announcement of a new latency on its
-// message thread, where the VST3 wrapper calls it, the first time it comes.
-class LatencyAnnouncementHandler final : public juce::AudioProcessorListener
+// Stands in for a host that answers each announcement of a new latency on
+// its message thread, where the VST3 wrapper calls it, before the call
+// returns.
+class AnsweringHost final : public juce::AudioProcessorListener
 {
 public:
-    std::function<void()> answer;
-    std::atomic<bool> answered { false };
+    // Told how many announcements came before this one.
+    std::function<void (int)> answer;
+    int announcements = 0;
 
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
     {
-        if (! details.latencyChanged || ! juce::MessageManager::existsAndIsCurrentThread() || answer == nullptr)
-            return;
-        const auto answerOnce = std::exchange (answer, nullptr);
-        answerOnce();
-        answered = true;
+        if (details.latencyChanged && juce::MessageManager::existsAndIsCurrentThread())
+            answer (announcements++);
     }
 
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
@@ -407,7 +406,7 @@ TEST (Threads, HostReactivatingOnTheLatencyAnnouncementNeverWaitsForThePlugin)
         processor->prepareToPlay (playingRate, maximumBlockSize);
         const int latencyBefore = processor->getLatencySamples();
 
-        LatencyAnnouncementHandler host;
+        AnsweringHost host;
         processor->addListener (&host);
         std::future<void> hostWork;
         bool answeredInTime = false;
@@ -417,12 +416,16 @@ TEST (Threads, HostReactivatingOnTheLatencyAnnouncementNeverWaitsForThePlugin)
             processor->setRateAndBufferSizeDetails (otherRate, maximumBlockSize);
             processor->prepareToPlay (otherRate, maximumBlockSize);
         };
-        host.answer = [&] { testCase.answer (reactivate, hostWork, answeredInTime); };
+        host.answer = [&] (int before)
+        {
+            if (before == 0)
+                testCase.answer (reactivate, hostWork, answeredInTime);
+        };
 
         // Ultra switched on while playing: the running path's new latency
         // reaches the host from the timer.
         switchUltraAndPlayTheSwitchThrough (*processor, true);
-        EXPECT_TRUE (pumpUntil ([&] { return host.answered.load(); }));
+        EXPECT_TRUE (pumpUntil ([&] { return host.announcements > 0; }));
         EXPECT_TRUE (answeredInTime);
         if (hostWork.valid())
             hostWork.wait();
@@ -433,30 +436,6 @@ TEST (Threads, HostReactivatingOnTheLatencyAnnouncementNeverWaitsForThePlugin)
         processor->removeListener (&host);
     }
 }
-
-namespace
-{
-
-// Stands in for a host that answers each announcement of a new latency on
-// its message thread, where the VST3 wrapper calls it, before the call
-// returns.
-class AnsweringHost final : public juce::AudioProcessorListener
-{
-public:
-    // Told how many announcements came before this one.
-    std::function<void (int)> answer;
-    int announcements = 0;
-
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-    {
-        if (details.latencyChanged && juce::MessageManager::existsAndIsCurrentThread())
-            answer (announcements++);
-    }
-
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-};
-
-} // namespace
 
 // A host slow to answer the announcement finds a new number published by the
 // time each answer ends, as the audio thread goes on, or a prepareToPlay met
